@@ -1,0 +1,51 @@
+#pragma once
+// The drawing application's vocabulary, defined once: the numbers of the
+// sections, rows and cells we address, the flags we pass, the names of our
+// stencil and its masters, and the descriptions Visio gives its failures.
+// Both sides of the seam use these (the client code in drawing/ and the
+// in-process stand-in in platform/drawapp/), and so do the tests.
+#include <cstdint>
+#include <string_view>
+
+namespace tw {
+
+// Shape Data section and the cells of an event's value rows.
+inline constexpr std::int32_t visSectionProp = 243;
+inline constexpr std::int32_t visCustPropsValue = 0;
+inline constexpr std::int32_t visCustPropsLabel = 2;
+// The object section: the shape's transform and its layout.
+inline constexpr std::int32_t visSectionObject = 1;
+inline constexpr std::int32_t visRowXFormOut = 1;
+inline constexpr std::int32_t visXFormPinX = 0;
+inline constexpr std::int32_t visXFormPinY = 1;
+inline constexpr std::int32_t visRowShapeLayout = 23;
+inline constexpr std::int32_t visSLORouteStyle = 10;
+inline constexpr std::int32_t visSLOLineRouteExt = 19;
+
+// Window.Select's flag that adds the shape to the selection.
+inline constexpr std::int32_t visSelect = 2;
+// CellsSRCExists: the answer for a cell that exists, and the flag that also
+// counts cells inherited from the master.
+inline constexpr std::int32_t visExists = -1;
+inline constexpr std::int32_t visExistsAnywhere = 0;
+
+// The project's stencil: the legacy name the planners' drawings were made
+// with, and the name of the file we ship (Visio names a document by its file).
+inline constexpr std::string_view StencilName = "Tarnwick.vss";
+inline constexpr std::string_view StencilFileName = "Tarnwick.vssx";
+inline constexpr std::string_view EventMasterName = "Событие";
+inline constexpr std::string_view ConnectorMasterName = "Velmar Connector";
+
+// Descriptions of the drawing application's own failures, as Visio words them.
+namespace visio_error {
+inline constexpr std::string_view kObjectNameNotFound = "Object name not found.";
+inline constexpr std::string_view kInvalidSheetId = "Invalid sheet identifier.";
+inline constexpr std::string_view kInappropriateTarget =
+    "Inappropriate target object for this action.";
+inline constexpr std::string_view kObjectDeleted = "Object has been deleted.";
+inline constexpr std::string_view kNoSuchCell = "Unexpected end of file.";
+inline constexpr std::string_view kInvalidIndex = "Invalid index.";
+inline constexpr std::string_view kInvalidParameter = "Invalid parameter.";
+}  // namespace visio_error
+
+}  // namespace tw
