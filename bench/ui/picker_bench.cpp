@@ -95,8 +95,7 @@ int main(int argc, char** argv) {
       QApplication::sendEvent(&g, &key);
       g.viewport()->repaint();
       fig.searchMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-      if (g.searchText().isEmpty())
-        std::fprintf(stderr, "bench_picker: the keystroke found nothing\n");
+      if (!g.searchFound()) std::fprintf(stderr, "bench_picker: the keystroke found nothing\n");
       f.done(tw::TfrmCore_SelectForm::mrCancel);
     });
     clock.start();

@@ -9,6 +9,7 @@
 
 #include "drawing/events.h"
 #include "editor/balloon_hints.h"
+#include "editor/check_list.h"
 #include "editor/fields.h"
 #include "data/db/unit_dm.h"
 #include "editor/reference.h"
@@ -53,6 +54,13 @@ void guarded(F&& f) {
   } catch (const std::exception& e) {
     reportError(e);
   }
+}
+
+// A picked value is shown from its beginning, as at load (setText alone
+// leaves the cursor, and so the view, at the end).
+void showFromStart(QLineEdit* edit, const QString& text) {
+  edit->setText(text);
+  edit->setCursorPosition(0);
 }
 
 QString fromUtf8(const std::string& s) {
@@ -114,6 +122,7 @@ void TfrmProcedureEdit::styleForm() {
   ui->btnOK->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
   ui->btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
   ui->clPRED->setUniformItemSizes(true);
+  ui->clPRED->setItemDelegate(new ReadableCheckDelegate(ui->clPRED));
 
   // Colours of the page control, the labels, the frames and the button bar.
   setStyleSheet(QStringLiteral(R"(
@@ -286,7 +295,7 @@ void TfrmProcedureEdit::editLOADClick() {
   guarded([&] {
     if (!SubdivisionDialog) return;
     QString text;
-    if (ExecuteSubdivision(*SubdivisionDialog, text)) ui->edtISP->setText(text);
+    if (ExecuteSubdivision(*SubdivisionDialog, text)) showFromStart(ui->edtISP, text);
   });
 }
 
@@ -295,8 +304,8 @@ void TfrmProcedureEdit::edtLOAD_EVENTClick() {
     if (!ClassifierDialog) return;
     QString code, name;
     if (ExecuteClassifier(*ClassifierDialog, code, name)) {
-      ui->edtKODKL->setText(code);
-      ui->edtNAIM->setText(name);
+      showFromStart(ui->edtKODKL, code);
+      showFromStart(ui->edtNAIM, name);
     }
   });
 }

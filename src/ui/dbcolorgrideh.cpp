@@ -1,23 +1,17 @@
 #include "dbcolorgrideh.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDialog>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
-#include <QSettings>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
+#include "ui/grid_find_dialog.h"
 #include "ui/messages.h"
 
 namespace tw {
@@ -155,6 +149,10 @@ class IndicatorHeader final : public QHeaderView {
 TDBColorGridEh::TDBColorGridEh(QWidget* parent) : QTableView(parent), model_(new GridModel(this)) {
   setHorizontalHeader(new TitleHeader(this));
   setVerticalHeader(new IndicatorHeader(this));
+  // A title press selects the column in a plain table view, which makes the
+  // top visible row current: the planner's row would be lost by sorting.
+  disconnect(horizontalHeader(), &QHeaderView::sectionPressed, this, nullptr);
+  disconnect(horizontalHeader(), &QHeaderView::sectionEntered, this, nullptr);
   setModel(model_);
   setItemDelegate(new ColorGridDelegate(this));
   // Marking and highlighting are the grid's own; Qt's selection stays unused.
@@ -169,6 +167,8 @@ TDBColorGridEh::TDBColorGridEh(QWidget* parent) : QTableView(parent), model_(new
     titleClick(logical, (titlePressModifiers_ & Qt::ControlModifier) != 0);
   });
   connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &TDBColorGridEh::onSectionMoved);
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+          &TDBColorGridEh::onSectionResized);
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
     if (static_cast<int>(columns_.size()) == model_->columnCount()) return;
     rebuildColumns();
@@ -255,6 +255,7 @@ void TDBColorGridEh::rebuildColumns() {
     h->showSection(c);
     const int visual = h->visualIndex(c);
     if (visual != c) h->moveSection(visual, c);
+    columns_[static_cast<std::size_t>(c)].width = h->sectionSize(c);
   }
   h->viewport()->update();
 }
@@ -292,13 +293,30 @@ void TDBColorGridEh::endColumnsUpdate() {
 void TDBColorGridEh::setColumnVisible(int modelColumn, bool visible) {
   if (modelColumn < 0 || modelColumn >= columnCountEh() || visible == columnVisible(modelColumn))
     return;
+  const bool wasFitting = std::exchange(fitting_, true);  // not the user's resizing
   if (!visible) {
-    column(modelColumn).hiddenWidth = horizontalHeader()->sectionSize(modelColumn);
     horizontalHeader()->hideSection(modelColumn);
   } else {
     horizontalHeader()->showSection(modelColumn);
-    horizontalHeader()->resizeSection(modelColumn, column(modelColumn).hiddenWidth);
+    horizontalHeader()->resizeSection(modelColumn, column(modelColumn).width);
   }
+  fitting_ = wasFitting;
+  if (autoFit_) scheduleFit();
+}
+
+void TDBColorGridEh::onSectionResized(int logical, int /*oldSize*/, int newSize) {
+  if (fitting_ || logical < 0 || logical >= columnCountEh() || newSize <= 0 ||
+      horizontalHeader()->isSectionHidden(logical))
+    return;
+  if (!autoFit_) {
+    column(logical).width = newSize;
+    return;
+  }
+  // A width changed by hand while fitting is on: the widths on screen
+  // become the columns' own, so the user's proportions are kept.
+  for (int c = 0; c < columnCountEh(); ++c)
+    if (columnVisible(c)) column(c).width = horizontalHeader()->sectionSize(c);
+  scheduleFit();
 }
 
 bool TDBColorGridEh::columnVisible(int modelColumn) const {
@@ -307,16 +325,17 @@ bool TDBColorGridEh::columnVisible(int modelColumn) const {
 
 int TDBColorGridEh::columnWidth(int modelColumn) const {
   if (modelColumn < 0 || modelColumn >= columnCountEh()) return 0;
-  return columnVisible(modelColumn) ? horizontalHeader()->sectionSize(modelColumn)
-                                    : columns_[static_cast<std::size_t>(modelColumn)].hiddenWidth;
+  return columns_[static_cast<std::size_t>(modelColumn)].width;
 }
 
 void TDBColorGridEh::setColumnWidthEh(int modelColumn, int width) {
   if (modelColumn < 0 || modelColumn >= columnCountEh()) return;
-  if (columnVisible(modelColumn))
-    horizontalHeader()->resizeSection(modelColumn, width);
-  else
-    column(modelColumn).hiddenWidth = width;
+  column(modelColumn).width = width;
+  if (!columnVisible(modelColumn)) return;
+  const bool wasFitting = std::exchange(fitting_, true);  // not the user's resizing
+  horizontalHeader()->resizeSection(modelColumn, width);
+  fitting_ = wasFitting;
+  if (autoFit_) scheduleFit();
 }
 
 QColor TDBColorGridEh::columnColor(int modelColumn) const {
@@ -440,12 +459,15 @@ void TDBColorGridEh::setCurrentRow(int row) {
 
 void TDBColorGridEh::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
+  // Any move of the current row but the search's own starts a new search.
+  if (!searchMoving_ && current.row() != previous.row()) endSearch();
   // The current row's colours cover the whole row, and the indicator moves.
   viewport()->update();
   verticalHeader()->viewport()->update();
 }
 
 void TDBColorGridEh::mousePressEvent(QMouseEvent* event) {
+  endSearch();  // a click, even on the current row, starts a new search
   QTableView::mousePressEvent(event);
   const QModelIndex at = indexAt(event->position().toPoint());
   if (!at.isValid() || !multiSelect_ || event->button() != Qt::LeftButton) return;
@@ -471,11 +493,28 @@ void TDBColorGridEh::keyPressEvent(QKeyEvent* event) {
     showFindDialog();
     return;
   }
+  switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+      // A modifier alone (Shift for a capital) is part of typing.
+      QTableView::keyPressEvent(event);
+      return;
+    default:
+      break;
+  }
   const QString text = event->text();
   const bool plain =
       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (searchPaused()) endSearch();
   if (plain && event->key() == Qt::Key_Backspace && !searchText_.isEmpty()) {
     searchText_.chop(1);
+    lastSearchKey_.start();
+    showSearchText();
     return;
   }
   if (plain && !text.isEmpty() && text.at(0).isPrint() &&
@@ -483,7 +522,7 @@ void TDBColorGridEh::keyPressEvent(QKeyEvent* event) {
     incrementalSearch(text);
     return;
   }
-  searchText_.clear();
+  endSearch();
   if (multiSelect_ && event->key() == Qt::Key_Space && (event->modifiers() & Qt::ControlModifier)) {
     setMarked(currentRow(), !isMarked(currentRow()));
     return;
@@ -565,7 +604,7 @@ void TDBColorGridEh::applySortMarkers() {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   model_->sortBy(keys);
   QGuiApplication::restoreOverrideCursor();
-  searchText_.clear();
+  endSearch();
   horizontalHeader()->viewport()->update();
   if (currentIndex().isValid()) scrollTo(currentIndex());
 }
@@ -587,73 +626,71 @@ bool TDBColorGridEh::incrementalSearch(const QString& text) {
   const QList<SortKey>& keys = model_->sortKeys();
   const int col = !keys.isEmpty() ? keys.front().column : currentIndex().column();
   if (col < 0) return false;
-  if (col != searchColumn_) searchText_.clear();
+  if (searchPaused() || col != searchColumn_) searchText_.clear();
   searchColumn_ = col;
-  const QString wanted = searchText_ + text;
-  const int row = model_->findPrefix(col, wanted);
-  if (row < 0) {
+  // What was typed is kept (and shown) even when nothing matches, so that
+  // the planner sees why; the pause or a move starts afresh.
+  searchText_ += text;
+  lastSearchKey_.start();
+  const int row = model_->findPrefix(col, searchText_);
+  searchFound_ = row >= 0;
+  showSearchText();
+  if (!searchFound_) {
     QApplication::beep();
     return false;
   }
-  searchText_ = wanted;
+  searchMoving_ = true;
   setCurrentIndex(model_->index(row, currentIndex().isValid() ? currentIndex().column() : col));
+  searchMoving_ = false;
   scrollTo(currentIndex());
   return true;
 }
 
-void TDBColorGridEh::showFindDialog() {
-  if (!findDialog_) {
-    auto* dlg = new QDialog(this);
-    dlg->setObjectName(QStringLiteral("dlgFIND"));
-    dlg->setWindowTitle(QStringLiteral("Поиск"));
-    auto* text = new QLineEdit(dlg);
-    text->setObjectName(QStringLiteral("edtFIND"));
-    auto* where = new QComboBox(dlg);
-    where->setObjectName(QStringLiteral("cbFINDIN"));
-    auto* matchCase = new QCheckBox(QStringLiteral("С учётом регистра"), dlg);
-    matchCase->setObjectName(QStringLiteral("chkCASE"));
-    auto* whole = new QCheckBox(QStringLiteral("Ячейка целиком"), dlg);
-    whole->setObjectName(QStringLiteral("chkWHOLE"));
-    auto* next = new QPushButton(QStringLiteral("Найти далее"), dlg);
-    next->setObjectName(QStringLiteral("btnFINDNEXT"));
-    next->setDefault(true);
-    auto* close = new QPushButton(QStringLiteral("Закрыть"), dlg);
-    close->setObjectName(QStringLiteral("btnFINDCLOSE"));
-    auto* grid = new QGridLayout(dlg);
-    grid->addWidget(new QLabel(QStringLiteral("Текст:"), dlg), 0, 0);
-    grid->addWidget(text, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Искать в:"), dlg), 1, 0);
-    grid->addWidget(where, 1, 1);
-    grid->addWidget(matchCase, 2, 1);
-    grid->addWidget(whole, 3, 1);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(next);
-    buttons->addWidget(close);
-    buttons->addStretch();
-    grid->addLayout(buttons, 0, 2, 4, 1);
-    connect(close, &QPushButton::clicked, dlg, &QDialog::close);
-    connect(next, &QPushButton::clicked, this, [this, text, where, matchCase, whole] {
-      const int column = where->currentData().toInt();
-      const bool cs = matchCase->isChecked(), w = whole->isChecked();
-      int row = model_->findText(column, text->text(), currentRow(), cs, w);
-      if (row < 0) row = model_->findText(column, text->text(), -1, cs, w);  // wrap to the top
-      if (row < 0) {
-        messageBoxes().show(MsgIcon::Information, QStringLiteral("Поиск"),
-                            QStringLiteral("Текст \"%1\" не найден.").arg(text->text()));
-        return;
-      }
-      setCurrentRow(row);
+bool TDBColorGridEh::searchPaused() const {
+  return !searchText_.isEmpty() &&
+         (!lastSearchKey_.isValid() ||
+          lastSearchKey_.elapsed() > QApplication::keyboardInputInterval());
+}
+
+void TDBColorGridEh::endSearch() {
+  searchText_.clear();
+  searchFound_ = false;
+  if (searchLabel_) searchLabel_->hide();
+}
+
+void TDBColorGridEh::showSearchText() {
+  if (searchText_.isEmpty()) {
+    endSearch();
+    return;
+  }
+  if (!searchLabel_) {
+    searchLabel_ = new QLabel(viewport());
+    searchLabel_->setObjectName(QStringLiteral("lbSEARCH"));
+    searchLabel_->setAutoFillBackground(true);
+    searchLabel_->setMargin(2);
+    searchLabel_->setFrameShape(QFrame::Box);
+    searchHide_ = new QTimer(this);
+    searchHide_->setSingleShot(true);
+    connect(searchHide_, &QTimer::timeout, this, [this] {
+      if (searchPaused()) endSearch();
     });
-    findDialog_ = dlg;
   }
-  auto* where = findDialog_->findChild<QComboBox*>(QStringLiteral("cbFINDIN"));
-  where->clear();
-  where->addItem(QStringLiteral("Все поля"), -1);
-  for (int v = 0; v < model_->columnCount(); ++v) {
-    const int c = modelColumn(v);
-    if (!columnVisible(c)) continue;
-    where->addItem(column(c).title.isEmpty() ? model_->fieldName(c) : column(c).title, c);
-  }
+  QPalette pal = searchLabel_->palette();
+  pal.setColor(QPalette::Window, palette().color(QPalette::ToolTipBase));
+  pal.setColor(QPalette::WindowText,
+               searchFound_ ? palette().color(QPalette::ToolTipText) : QColor(192, 0, 0));
+  searchLabel_->setPalette(pal);
+  searchLabel_->setText(searchText_);
+  searchLabel_->adjustSize();
+  searchLabel_->move(2, viewport()->height() - searchLabel_->height() - 2);
+  searchLabel_->show();
+  searchLabel_->raise();
+  searchHide_->start(QApplication::keyboardInputInterval() + 50);
+}
+
+void TDBColorGridEh::showFindDialog() {
+  if (!findDialog_) findDialog_ = new GridFindDialog(this);
+  findDialog_->refreshColumns();
   findDialog_->show();
   findDialog_->raise();
   findDialog_->activateWindow();
@@ -701,7 +738,7 @@ void TDBColorGridEh::fitColumns() {
     const int c = modelColumn(v);
     if (!columnVisible(c)) continue;
     shown.push_back(c);
-    total += std::max(horizontalHeader()->sectionSize(c), 1);
+    total += std::max(column(c).width, 1);
   }
   const int avail = viewport()->width();
   if (!shown.empty() && avail > 0) {
@@ -709,96 +746,16 @@ void TDBColorGridEh::fitColumns() {
     for (std::size_t i = 0; i < shown.size(); ++i) {
       const int c = shown[i];
       const int least = std::max(MinAutoFitWidth, column(c).minWidth);
-      int w = i + 1 == shown.size() ? avail - used
-                                    : static_cast<int>(static_cast<long long>(std::max(
-                                                           horizontalHeader()->sectionSize(c), 1)) *
-                                                       avail / total);
+      int w = i + 1 == shown.size()
+                  ? avail - used
+                  : static_cast<int>(static_cast<long long>(std::max(column(c).width, 1)) * avail /
+                                     total);
       w = std::max(w, least);
       horizontalHeader()->resizeSection(c, w);
       used += w;
     }
   }
   fitting_ = false;
-}
-
-void TDBColorGridEh::StoreGridLayout(QSettings& s, const QString& section) const {
-  s.remove(section);  // the section is written whole every time
-  s.beginGroup(section);
-  s.setValue(QStringLiteral("Default"), QStringLiteral("%1,%2").arg(rowHeight_).arg(rowLines_));
-  for (int c = 0; c < columnCountEh(); ++c) {
-    const GridColumn& col = columns_[static_cast<std::size_t>(c)];
-    const QString value = QStringLiteral("%1,%2,%3,%4,%5,%6,%7")
-                              .arg(dataColumn(c))
-                              .arg(columnWidth(c))
-                              .arg(static_cast<int>(col.sortMarker))
-                              .arg(columnVisible(c) ? 1 : 0)
-                              .arg(col.sortIndex)
-                              .arg(col.dropDownRows)
-                              .arg(col.dropDownWidth);
-    s.setValue(objectName() + QLatin1Char('.') + model_->fieldName(c), value);
-  }
-  s.endGroup();
-}
-
-void TDBColorGridEh::LoadGridLayout(QSettings& s, const QString& section,
-                                    TDBGridEhRestoreParams params) {
-  if (params == 0) return;
-  s.beginGroup(section);
-  struct Stored {
-    int column, index, width, marker, visible, sortIndex, ddRows, ddWidth;
-  };
-  std::vector<Stored> stored;
-  for (int c = 0; c < columnCountEh(); ++c) {
-    const QVariant v = s.value(objectName() + QLatin1Char('.') + model_->fieldName(c));
-    if (!v.isValid()) continue;  // a missing column keeps its settings
-    const QStringList parts = v.toString().split(QLatin1Char(','));
-    if (parts.size() != 7) continue;
-    int n[7];
-    bool ok = true;
-    for (int i = 0; i < 7 && ok; ++i) n[i] = parts[i].trimmed().toInt(&ok);
-    if (!ok) continue;  // damaged value: ignored, like a missing one
-    stored.push_back(Stored{c, n[0], n[1], n[2], n[3], n[4], n[5], n[6]});
-  }
-  if (hasParam(params, GridRestoreParam::grpRowHeightEh)) {
-    const QStringList row = s.value(QStringLiteral("Default")).toString().split(QLatin1Char(','));
-    // A missing row value means the unset values.
-    const int height = row.size() == 2 ? row[0].toInt() : 0;
-    const int lines = row.size() == 2 ? row[1].toInt() : 0;
-    setRowHeightEh(height, lines);
-  }
-  s.endGroup();
-
-  bool resort = false;
-  for (const Stored& st : stored) {
-    GridColumn& col = column(st.column);
-    if (hasParam(params, GridRestoreParam::grpColWidthsEh) && st.width > 0)
-      setColumnWidthEh(st.column, st.width);
-    if (hasParam(params, GridRestoreParam::grpColVisibleEh))
-      setColumnVisible(st.column, st.visible != 0);
-    if (hasParam(params, GridRestoreParam::grpSortMarkerEh)) {
-      col.sortMarker = st.marker == 1   ? SortMarker::Down
-                       : st.marker == 2 ? SortMarker::Up
-                                        : SortMarker::None;
-      col.sortIndex = col.sortMarker == SortMarker::None ? 0 : st.sortIndex;
-      resort = true;
-    }
-    if (hasParam(params, GridRestoreParam::grpDropDownRowsEh)) col.dropDownRows = st.ddRows;
-    if (hasParam(params, GridRestoreParam::grpDropDownWidthEh)) col.dropDownWidth = st.ddWidth;
-  }
-  if (hasParam(params, GridRestoreParam::grpColIndexEh)) {
-    std::vector<Stored> byIndex = stored;
-    std::stable_sort(byIndex.begin(), byIndex.end(),
-                     [](const Stored& a, const Stored& b) { return a.index < b.index; });
-    movingBack_ = true;  // restoring is not a user's move
-    for (const Stored& st : byIndex) {
-      const int target = std::clamp(st.index, 0, columnCountEh() - 1);
-      const int from = dataColumn(st.column);
-      if (from != target) horizontalHeader()->moveSection(from, target);
-    }
-    movingBack_ = false;
-  }
-  if (resort) applySortMarkers();
-  viewport()->update();
 }
 
 }  // namespace tw

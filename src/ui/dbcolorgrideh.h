@@ -6,6 +6,7 @@
 // rows marked, sort markers on titles, incremental search, a find dialog,
 // column fitting, and its layout kept with the form's placement.
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QSet>
 #include <QTableView>
@@ -14,9 +15,13 @@
 
 #include "ui/gridmodel.h"
 
+class QLabel;
 class QSettings;
+class QTimer;
 
 namespace tw {
+
+class GridFindDialog;
 
 // A font together with its colour, as the grid's font properties carry both.
 struct GridFont {
@@ -56,7 +61,10 @@ struct GridColumn {
   int sortIndex = 0;  // 1-based order among sorted columns
   int dropDownRows = 7;
   int dropDownWidth = 0;
-  int hiddenWidth = 64;  // width to give back when shown again
+  // The column's own width: what the layout stores, what a hidden column
+  // gets back when shown, and what automatic fitting scales from (so that
+  // fitting never feeds on its own results).
+  int width = 64;
 };
 
 class TDBColorGridEh : public QTableView {
@@ -156,7 +164,10 @@ class TDBColorGridEh : public QTableView {
   void applySortMarkers();  // sorts the model by the columns' markers
   // Incremental search: types `text` into the search of the current column.
   bool incrementalSearch(const QString& text);
+  // What has been typed for the search so far (shown while it lasts), and
+  // whether a row begins with it.
   QString searchText() const { return searchText_; }
+  bool searchFound() const { return searchFound_; }
   void showFindDialog();
 
   // --- layout ------------------------------------------------------------
@@ -166,9 +177,9 @@ class TDBColorGridEh : public QTableView {
   void fitColumns();
   void setColumnVisible(int modelColumn, bool visible);
   bool columnVisible(int modelColumn) const;
-  int columnWidth(int modelColumn) const;  // a hidden column's last width
+  int columnWidth(int modelColumn) const;  // its own width, before fitting
   void setColumnWidthEh(int modelColumn, int width);
-  QWidget* findDialog() const { return findDialog_; }
+  GridFindDialog* findDialog() const { return findDialog_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -186,7 +197,11 @@ class TDBColorGridEh : public QTableView {
   void changed();  // a colour or font was assigned
   bool titleBandPress(const QPoint& headerPos) const;
   void onSectionMoved(int logical, int oldVisual, int newVisual);
+  void onSectionResized(int logical, int oldSize, int newSize);
   void scheduleFit();
+  bool searchPaused() const;
+  void endSearch();
+  void showSearchText();
   bool baseHighlight(int row, bool selected, QColor& background, GridFont& font) const;
 
   GridModel* model_;
@@ -213,8 +228,13 @@ class TDBColorGridEh : public QTableView {
   bool movingBack_ = false;
   QString searchText_;
   int searchColumn_ = -1;
+  bool searchFound_ = false;
+  bool searchMoving_ = false;
+  QElapsedTimer lastSearchKey_;
+  QLabel* searchLabel_ = nullptr;
+  QTimer* searchHide_ = nullptr;
   std::function<bool()> dataSetEditing_;
-  QWidget* findDialog_ = nullptr;
+  GridFindDialog* findDialog_ = nullptr;
   Qt::KeyboardModifiers titlePressModifiers_;
 };
 

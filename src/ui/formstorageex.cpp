@@ -1,5 +1,7 @@
 #include "formstorageex.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -24,6 +26,22 @@ const QString kActiveControl = QStringLiteral("ActiveControl");
 
 // Window show commands as the platform numbers them.
 constexpr int kShowNormal = 1, kShowMinimized = 2, kShowMaximized = 3;
+constexpr int kFrameWaitMs = 300;
+// Less than this much of a stored window on a screen: it is off every screen.
+constexpr int kLeastOnScreen = 32;
+
+// A stored placement is used only when it fits the window's limits and some
+// of its title band is on a screen; anything else (a 1x1 size once stored, a
+// monitor since removed) would open the window unusable or out of sight.
+bool usablePlacement(const QRect& outer, QSize minimum) {
+  if (outer.width() < minimum.width() || outer.height() < minimum.height()) return false;
+  const QRect titleBand(outer.left(), outer.top(), outer.width(), kLeastOnScreen);
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect seen = titleBand.intersected(screen->availableGeometry());
+    if (seen.width() >= kLeastOnScreen && seen.height() >= kLeastOnScreen / 2) return true;
+  }
+  return false;
+}
 
 QSize screenSize(const QWidget* w) {
   const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
@@ -66,13 +84,37 @@ TFormStorageEx::TFormStorageEx(QWidget* owner) : QObject(owner), owner_(owner) {
 TFormStorageEx::~TFormStorageEx() = default;
 
 bool TFormStorageEx::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == owner_ && event->type() == QEvent::Show && pendingOuter_.isValid()) {
-    const QSize outer = pendingOuter_;
-    pendingOuter_ = QSize();
+  // A window manager frames a new window some time after it is shown; the
+  // restored outer size is mended as soon as the frame is known.
+  const QEvent::Type t = event->type();
+  if (watched == owner_ && pendingOuter_.isValid() &&
+      (t == QEvent::Show || t == QEvent::Move || t == QEvent::Resize)) {
     const QSize frame = owner_->frameGeometry().size() - owner_->geometry().size();
-    if (!frame.isNull()) owner_->resize(outer - frame);
+    if (!frame.isNull()) {
+      const QSize outer = pendingOuter_;
+      pendingOuter_ = QSize();
+      owner_->resize(outer - frame);
+    }
   }
   return QObject::eventFilter(watched, event);
+}
+
+bool TFormStorageEx::frameKnown() const {
+  return owner_->frameGeometry() != owner_->geometry();
+}
+
+void TFormStorageEx::waitForFrame() const {
+  // Only a window manager on X draws frames, and it does so a moment after
+  // the window appears: a dialog closed at once would be measured without
+  // its frame and so stored smaller, and placed differently, than one closed
+  // later. The wait is short and bounded.
+  if (QGuiApplication::platformName() != QLatin1String("xcb") || !owner_->isVisible() ||
+      frameKnown())
+    return;
+  QElapsedTimer waited;
+  waited.start();
+  while (!frameKnown() && waited.elapsed() < kFrameWaitMs)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
 }
 
 QString TFormStorageEx::formClassName() const {
@@ -110,6 +152,7 @@ void TFormStorageEx::StoreFormPlacement() {
                   : std::make_unique<QSettings>(IniFileName, QSettings::IniFormat);
   const QString section = IniSection.isEmpty() ? formClassName() : IniSection;
   const QSize screen = screenSize(owner_);
+  waitForFrame();
   const QRect frame = owner_->frameGeometry();
   const QRect inner = owner_->geometry();
   // The normal position is the outer window; while maximised, the size it
@@ -117,6 +160,10 @@ void TFormStorageEx::StoreFormPlacement() {
   QRect normal = owner_->isMaximized() || owner_->isMinimized() ? owner_->normalGeometry() : inner;
   normal.adjust(frame.left() - inner.left(), frame.top() - inner.top(),
                 frame.right() - inner.right(), frame.bottom() - inner.bottom());
+  // Framed, but the restored size was never mended (no event came since):
+  // the inner size still stands for the stored outer one.
+  if (pendingOuter_.isValid() && frameKnown() && !owner_->isMaximized())
+    normal = QRect(frame.topLeft(), pendingOuter_);
   int showCmd = kShowNormal;
   if (owner_->isMaximized())
     showCmd = kShowMaximized;
@@ -169,13 +216,16 @@ void TFormStorageEx::LoadFormPlacement() {
   if (norm.isEmpty()) norm = s->value(kNormPos).toString();
   int r[4];
   const bool samePixels = readInt(*s, kPixels, -1) == screenPixelsPerInch(owner_);
-  if (samePixels && parse4(norm, r) && r[2] > r[0] && r[3] > r[1]) {
+  pendingOuter_ = QSize();
+  if (samePixels && parse4(norm, r) &&
+      usablePlacement(QRect(QPoint(r[0], r[1]), QSize(r[2] - r[0], r[3] - r[1])),
+                      owner_->minimumSize())) {
     const QRect frame = owner_->frameGeometry(), inner = owner_->geometry();
     const int extraW = frame.width() - inner.width(), extraH = frame.height() - inner.height();
     if (Options & static_cast<unsigned>(PlacementOption::fpPosition)) owner_->move(r[0], r[1]);
     owner_->resize(r[2] - r[0] - extraW, r[3] - r[1] - extraH);
-    // A window not shown yet has no frame: the size is mended once it has one.
-    pendingOuter_ = owner_->isVisible() ? QSize() : QSize(r[2] - r[0], r[3] - r[1]);
+    // A window without its frame yet: the size is mended once it has one.
+    if (extraW == 0 && extraH == 0) pendingOuter_ = QSize(r[2] - r[0], r[3] - r[1]);
   }
   if (Options & static_cast<unsigned>(PlacementOption::fpState)) {
     const int showCmd = readInt(*s, kShowCmd, kShowNormal);

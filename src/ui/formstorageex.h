@@ -62,6 +62,8 @@ class TFormStorageEx : public QObject {
   void saveStep(QSettings& s);
   void restoreStep(QSettings& s);
   void applySizeLimits();
+  bool frameKnown() const;
+  void waitForFrame() const;
 
   QWidget* owner_;
   bool restored_ = false;

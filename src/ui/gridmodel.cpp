@@ -44,6 +44,14 @@ bool isNumber(const QVariant& v) {
   }
 }
 
+// The text a column sorts and searches by: case-folded, with Ё taken as Е,
+// so that Russian words sort as in a dictionary (Ё beside Е, not after Я).
+QString sortText(const QVariant& v) {
+  QString s = displayText(v).toCaseFolded();
+  s.replace(QChar(0x0451), QChar(0x0435));
+  return s;
+}
+
 }  // namespace
 
 QVariant MemoryGridSource::value(int row, int column) const {
@@ -76,7 +84,15 @@ bool GridModel::prepareSortTexts(int count) {
     col.reserve(static_cast<std::size_t>(fetched_));
     const int end = std::min(fetched_, static_cast<int>(col.size()) + count);
     for (int r = static_cast<int>(col.size()); r < end; ++r)
-      col.push_back(displayText(source_->value(r, c)).toCaseFolded());
+      col.push_back(sortText(source_->value(r, c)));
+    return true;
+  }
+  // Then one column's order per step, so that a title click only arranges.
+  for (int c = 0; c < columnCount(); ++c) {
+    if (static_cast<std::size_t>(c) < ranks_.size() &&
+        ranks_[static_cast<std::size_t>(c)].rank.size() == static_cast<std::size_t>(fetched_))
+      continue;
+    ranksOf(c);
     return true;
   }
   return false;
@@ -102,6 +118,7 @@ void GridModel::setSource(GridSource* source) {
   order_.clear();
   rowOf_.clear();
   folded_.clear();
+  ranks_.clear();
   fetchFailed_ = false;
   // The first screenful comes at once; the view asks for the rest as it scrolls.
   if (source_ && source_->rowCount() < kFetchChunk && source_->canFetchMore())
@@ -208,8 +225,59 @@ const std::vector<QString>& GridModel::foldedColumn(int column) {
   auto& col = folded_[static_cast<std::size_t>(column)];
   col.reserve(static_cast<std::size_t>(fetched_));
   for (int r = static_cast<int>(col.size()); r < fetched_; ++r)
-    col.push_back(displayText(source_->value(r, column)).toCaseFolded());
+    col.push_back(sortText(source_->value(r, column)));
   return col;
+}
+
+const std::vector<int>& GridModel::ranksOf(int column) {
+  if (ranks_.size() < static_cast<std::size_t>(columnCount()))
+    ranks_.resize(static_cast<std::size_t>(columnCount()));
+  Ranks& r = ranks_[static_cast<std::size_t>(column)];
+  const auto n = static_cast<std::size_t>(fetched_);
+  if (r.rank.size() == n) return r.rank;
+  // Numbers compare as numbers (a null first), everything else as sort text.
+  std::vector<double> numbers;
+  numbers.reserve(n);
+  bool numeric = true;
+  for (std::size_t i = 0; i < n && numeric; ++i) {
+    const QVariant v = source_->value(static_cast<int>(i), column);
+    if (v.isNull())
+      numbers.push_back(-1e300);
+    else if (isNumber(v))
+      numbers.push_back(v.toDouble());
+    else
+      numeric = false;
+  }
+  std::vector<int> byValue(n);
+  std::iota(byValue.begin(), byValue.end(), 0);
+  r.rank.assign(n, 0);
+  r.count = 0;
+  r.text = !numeric;
+  const auto assign = [&](auto&& equal) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0 && !equal(byValue[i - 1], byValue[i])) ++r.count;
+      r.rank[static_cast<std::size_t>(byValue[i])] = r.count;
+    }
+    if (n > 0) ++r.count;
+  };
+  if (numeric) {
+    const auto at = [&](int i) { return numbers[static_cast<std::size_t>(i)]; };
+    std::sort(byValue.begin(), byValue.end(), [&](int a, int b) { return at(a) < at(b); });
+    assign([&](int a, int b) { return at(a) == at(b); });
+  } else {
+    // Views into the texts, side by side in memory: the comparisons of long
+    // texts with shared beginnings are the whole cost of a sort.
+    const std::vector<QString>& texts = foldedColumn(column);
+    std::vector<QStringView> views(texts.begin(), texts.end());
+    std::sort(byValue.begin(), byValue.end(), [&](int a, int b) {
+      return QtPrivate::compareStrings(views[static_cast<std::size_t>(a)],
+                                       views[static_cast<std::size_t>(b)]) < 0;
+    });
+    assign([&](int a, int b) {
+      return views[static_cast<std::size_t>(a)] == views[static_cast<std::size_t>(b)];
+    });
+  }
+  return r.rank;
 }
 
 void GridModel::sortBy(const QList<SortKey>& keys) {
@@ -226,48 +294,29 @@ void GridModel::sortBy(const QList<SortKey>& keys) {
   if (keys.isEmpty() || !source_) {
     order_.clear();
   } else {
-    // Numbers compare as numbers, everything else as case-folded text.
-    struct Column {
-      bool numeric = true;
-      std::vector<double> numbers;
-      const std::vector<QString>* texts = nullptr;
-      bool descending = false;
-    };
-    std::vector<Column> cols;
-    for (const SortKey& k : keys) {
-      Column c;
-      c.descending = k.descending;
-      c.numbers.reserve(static_cast<std::size_t>(fetched_));
-      for (int r = 0; r < fetched_ && c.numeric; ++r) {
-        const QVariant v = source_->value(r, k.column);
-        if (v.isNull())
-          c.numbers.push_back(-1e300);
-        else if (isNumber(v))
-          c.numbers.push_back(v.toDouble());
-        else
-          c.numeric = false;
-      }
-      if (!c.numeric) c.texts = &foldedColumn(k.column);
-      cols.push_back(std::move(c));
-    }
-    primaryIsText_ = !cols.front().numeric;
-    order_.resize(static_cast<std::size_t>(fetched_));
+    // Every column's order is made once (in the background, or here the
+    // first time); a sort only arranges rows by their ranks, one stable
+    // counting pass per key from the last key to the first.
+    const auto n = static_cast<std::size_t>(fetched_);
+    order_.resize(n);
     std::iota(order_.begin(), order_.end(), 0);
-    std::stable_sort(order_.begin(), order_.end(), [&cols](int a, int b) {
-      for (const Column& c : cols) {
-        int cmp = 0;
-        if (c.numeric) {
-          const double x = c.numbers[static_cast<std::size_t>(a)],
-                       y = c.numbers[static_cast<std::size_t>(b)];
-          cmp = x < y ? -1 : (y < x ? 1 : 0);
-        } else {
-          cmp = (*c.texts)[static_cast<std::size_t>(a)].compare(
-              (*c.texts)[static_cast<std::size_t>(b)]);
-        }
-        if (cmp != 0) return c.descending ? cmp > 0 : cmp < 0;
-      }
-      return false;
-    });
+    std::vector<int> next(n);
+    std::vector<int> counts;
+    for (auto k = keys.size(); k-- > 0;) {
+      const std::vector<int>& rank = ranksOf(keys[k].column);
+      const int distinct = ranks_[static_cast<std::size_t>(keys[k].column)].count;
+      const bool down = keys[k].descending;
+      const auto place = [&](int row) {
+        const int r = rank[static_cast<std::size_t>(row)];
+        return static_cast<std::size_t>(down ? distinct - 1 - r : r);
+      };
+      counts.assign(static_cast<std::size_t>(distinct) + 1, 0);
+      for (int row : order_) ++counts[place(row) + 1];
+      for (std::size_t i = 1; i < counts.size(); ++i) counts[i] += counts[i - 1];
+      for (int row : order_) next[static_cast<std::size_t>(counts[place(row)]++)] = row;
+      order_.swap(next);
+    }
+    primaryIsText_ = ranks_[static_cast<std::size_t>(keys.front().column)].text;
   }
   QModelIndexList after;
   after.reserve(before.size());
@@ -281,7 +330,7 @@ void GridModel::sortBy(const QList<SortKey>& keys) {
 int GridModel::findPrefix(int column, const QString& prefix, int from) {
   if (!source_ || column < 0 || column >= columnCount() || prefix.isEmpty()) return -1;
   const auto& texts = foldedColumn(column);
-  const QString folded = prefix.toCaseFolded();
+  const QString folded = sortText(prefix);
   // Sorted ascending by this text column first: the matches are one run.
   if (primaryIsText_ && keys_.front().column == column && !keys_.front().descending && from == 0 &&
       !texts.empty()) {

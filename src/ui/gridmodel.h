@@ -89,9 +89,13 @@ class GridModel : public QAbstractTableModel {
   // into Qt's event loop, and is never taken for the end of the rows).
   void fetchFromSource(int rows);
   void announceFetched();  // tells the view about rows the source fetched
-  // Makes up to `count` more sort texts; false when all are made.
+  // Makes up to `count` more sort texts, then the columns' ranks; false
+  // when all are made.
   bool prepareSortTexts(int count);
   const std::vector<QString>& foldedColumn(int column);
+  // Each source row's place in the column's ascending order (equal values
+  // share one), made once for the rows fetched so far.
+  const std::vector<int>& ranksOf(int column);
   int shownRows() const;
 
   GridSource* source_ = nullptr;
@@ -99,8 +103,16 @@ class GridModel : public QAbstractTableModel {
   std::vector<int> order_;          // shown row -> source row; empty while unsorted
   mutable std::vector<int> rowOf_;  // source row -> shown row, built lazily
   QList<SortKey> keys_;
-  bool primaryIsText_ = false;                // the first key's column sorted as text
-  std::vector<std::vector<QString>> folded_;  // per column, case-folded text
+  bool primaryIsText_ = false;  // the first key's column sorted as text
+  // Per column: each source row's sort text (case-folded, Ё as Е, as a
+  // Russian reader orders them), and each row's rank in the column's order.
+  std::vector<std::vector<QString>> folded_;
+  struct Ranks {
+    std::vector<int> rank;
+    int count = 0;  // distinct ranks
+    bool text = false;
+  };
+  std::vector<Ranks> ranks_;
   QTimer background_;
   bool fetchFailed_ = false;
 };

@@ -19,6 +19,9 @@ class RealMessageBoxes final : public MessageBoxes {
     if (!haveDisplay()) return;
     QMessageBox::Icon qicon = QMessageBox::Information;
     switch (icon) {
+      case MsgIcon::None:
+        qicon = QMessageBox::NoIcon;
+        break;
       case MsgIcon::Information:
         qicon = QMessageBox::Information;
         break;

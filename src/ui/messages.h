@@ -6,7 +6,7 @@
 
 namespace tw {
 
-enum class MsgIcon { Information, Warning, Error, Question };
+enum class MsgIcon { None, Information, Warning, Error, Question };
 
 class MessageBoxes {
  public:

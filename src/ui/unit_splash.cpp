@@ -1,5 +1,6 @@
 #include "unit_splash.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -56,6 +57,12 @@ TfrmSplash::TfrmSplash(QWidget* parent) : QDialog(parent), ui_(std::make_unique<
 }
 
 TfrmSplash::~TfrmSplash() = default;
+
+void TfrmSplash::keyPressEvent(QKeyEvent* event) {
+  // The button is not the cancel button: Esc closes nothing.
+  if (event->key() == Qt::Key_Escape) return;
+  QDialog::keyPressEvent(event);
+}
 
 void TfrmSplash::RzButton1Click() {
   close();

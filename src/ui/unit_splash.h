@@ -20,6 +20,9 @@ class TfrmSplash : public QDialog {
  public slots:
   void RzButton1Click();
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   std::unique_ptr<Ui::TfrmSplash> ui_;
 };

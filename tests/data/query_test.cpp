@@ -28,6 +28,26 @@ TEST_F(QueryTest, RussianTextReadsRightFromColumnsWithAndWithoutACharacterSet) {
   EXPECT_EQ(q.asString(0), QStringLiteral("Сектор расчётов прочности"));
 }
 
+// CHAR values come without the database's padding; VARCHAR values exactly.
+TEST_F(QueryTest, FixedWidthTextLosesItsPaddingOnly) {
+  exec(QStringLiteral(
+      "CREATE TABLE CODES (C CHAR(8), CW CHAR(8) CHARACTER SET WIN1251, V VARCHAR(8))"));
+  exec(QStringLiteral("GRANT SELECT ON CODES TO PUBLIC"));
+  exec(QStringLiteral("INSERT INTO CODES VALUES ('Ё3', ' Ё3', 'Ё3  ')"));
+  exec(QStringLiteral("INSERT INTO CODES VALUES ('', '12', '')"));
+  db::Query q(database());
+  q.setSql(QStringLiteral("SELECT C, CW, V FROM CODES"));
+  q.open();
+  EXPECT_EQ(q.asString(QStringLiteral("C")), QStringLiteral("Ё3"));
+  EXPECT_EQ(q.asString(QStringLiteral("CW")), QStringLiteral(" Ё3")) << "leading blanks stay";
+  EXPECT_EQ(q.asString(QStringLiteral("V")), QStringLiteral("Ё3  "));
+  EXPECT_EQ(q.value(0, 0).toString(), QStringLiteral("Ё3")) << "as a grid shows it";
+  q.next();
+  EXPECT_EQ(q.asString(QStringLiteral("C")), QString());
+  EXPECT_EQ(q.asInteger(QStringLiteral("CW")), 12);
+  EXPECT_EQ(q.asString(QStringLiteral("V")), QString());
+}
+
 TEST_F(QueryTest, ABoundRussianParameterMatchesBothKindsOfColumn) {
   db::Query q(database());
   q.setSql(QStringLiteral("SELECT ZNKOD FROM ZN WHERE ZO1 = ?"));
@@ -66,7 +86,8 @@ TEST_F(QueryTest, ReadsConvertByType) {
             QDateTime(QDate(2024, 2, 1), QTime(8, 15, 30)));
   EXPECT_EQ(q.asString(QStringLiteral("DATETSH")), QStringLiteral("01.02.2024 08:15:30"));
   EXPECT_EQ(q.asString(QStringLiteral("Z9")), QStringLiteral("Иванов И.И."));
-  EXPECT_EQ(q.asString(QStringLiteral("FONTNAME")).size(), 32) << "CHAR keeps its padding";
+  EXPECT_EQ(q.asString(QStringLiteral("FONTNAME")), QStringLiteral("  Arial"))
+      << "CHAR comes without the padding";
   EXPECT_EQ(q.asString(QStringLiteral("Z4")), QStringLiteral("1000000.125"));
   EXPECT_EQ(q.value(0, 2).toDateTime(), QDateTime(QDate(2024, 2, 1), QTime(8, 15, 30)));
   EXPECT_EQ(q.value(0, 1).toLongLong(), 123456);

@@ -2,6 +2,9 @@
 // the sample reference database.
 #include <gmock/gmock.h>
 
+#include <QDir>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QtTest/QTest>
 
 #include "app/startup.h"
@@ -157,6 +160,44 @@ TEST_F(EditorTest, MarkingOnTheSecondTabDropsAConnectorThatTheNextOpeningShows) 
     click(d, "btnCancel");
   });
   EXPECT_TRUE(InitialChecks.empty()) << "emptied when the editor closes";
+}
+
+// A keyboard user must see whether the current row is marked: the mark is as
+// dark on the highlighted row as on the others.
+TEST_F(EditorTest, TheMarkOnTheCurrentRowIsAsReadableAsOnTheOthers) {
+  const AutoRef a = dropEvent({"P1", "ОГМ", "1", "Первое"}, 1, 1);
+  const AutoRef b = dropEvent({"P2", "КБ", "2", "Второе"}, 1, 4);
+  CurrentShape = dropEvent({"P3"}, 4, 1);
+  edit(settings("unreachable"), [&](QDialog& d) {
+    child<QTabWidget>(d, "RzPageControl1")->setCurrentIndex(1);
+    QListWidget* list = child<QListWidget>(d, "clPRED");
+    ASSERT_EQ(list->count(), 2);
+    for (int i = 0; i < 2; ++i) list->item(i)->setCheckState(Qt::Checked);
+    list->setFocus();
+    list->setCurrentRow(0);
+    const QImage shot = list->viewport()->grab().toImage();
+    QDir().mkpath(TW_EDITOR_SHOTS_DIR);
+    shot.save(QStringLiteral(TW_EDITOR_SHOTS_DIR "/clpred_current_marked.png"));
+    // The darkest pixel inside each row's check box.
+    auto darkest = [&](int row) {
+      QStyleOptionViewItem opt;
+      opt.initFrom(list);
+      opt.rect = list->visualItemRect(list->item(row));
+      opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+      const QRect box = list->style()
+                            ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, list)
+                            .adjusted(3, 3, -3, -3);
+      int least = 255;
+      for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+          least = std::min(least, qGray(shot.pixel(x, y)));
+      return least;
+    };
+    const int current = darkest(0), other = darkest(1);
+    EXPECT_LT(other, 100);
+    EXPECT_LT(current, 100) << "the mark on the current row, darkest grey " << current;
+    click(d, "btnCancel");
+  });
 }
 
 TEST_F(EditorTest, SkippedLinksAreReportedAfterTheValuesAreSaved) {

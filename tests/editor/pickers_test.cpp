@@ -1,6 +1,7 @@
 // The editor's two pickers over the sample reference database.
 #include <gmock/gmock.h>
 
+#include <QLineEdit>
 #include <QStandardPaths>
 
 #include "data/select/unit_core_selectform.h"
@@ -82,6 +83,8 @@ TEST_F(PickerTest, SubdivisionPickerListsTheTableThatZ23Chooses) {
         f.btnOK->click();
       });
       EXPECT_EQ(text(d, "edtISP"), picked) << c.settings;
+      // Shown from its beginning, as at load.
+      EXPECT_EQ(child<QLineEdit>(d, "edtISP")->cursorPosition(), 0) << c.settings;
       click(d, "btnOK");
     });
     EXPECT_TRUE(rows.contains(QString::fromUtf8(c.firstRow)))
@@ -126,6 +129,8 @@ TEST_F(PickerTest, ClassifierPickerFillsCodeAndNameAndTheNameClearKeepsTheCode) 
     EXPECT_FALSE(code.isEmpty());
     EXPECT_EQ(text(d, "edtKODKL"), code);
     EXPECT_EQ(text(d, "edtNAIM"), name);
+    for (const char* field : {"edtKODKL", "edtNAIM"})
+      EXPECT_EQ(child<QLineEdit>(d, field)->cursorPosition(), 0) << field;
     click(d, "RzRapidFireButton5");
     EXPECT_EQ(text(d, "edtKODKL"), code);
     EXPECT_EQ(text(d, "edtNAIM"), "");

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include "qtapp.h"
 #include "platform/error.h"
 #include "ui/dbcolorgrideh.h"
+#include "ui/grid_find_dialog.h"
 
 namespace tw {
 namespace {
@@ -310,9 +312,10 @@ TEST_F(GridTest, IncrementalSearchInSortedColumn) {
   EXPECT_EQ(grid->gridModel()->text(grid->currentRow(), 1), QStringLiteral("Отдел кадров"));
   typeText(grid.get(), QStringLiteral("дел с"));
   EXPECT_EQ(grid->gridModel()->text(grid->currentRow(), 1), QStringLiteral("Отдел сбыта"));
-  // A keystroke that matches nothing keeps the row and the search text.
+  // A keystroke that matches nothing keeps the row; the text shows what was typed.
   typeText(grid.get(), QStringLiteral("я"));
-  EXPECT_EQ(grid->searchText(), QStringLiteral("отдел с"));
+  EXPECT_EQ(grid->searchText(), QStringLiteral("отдел ся"));
+  EXPECT_FALSE(grid->searchFound());
   EXPECT_EQ(grid->gridModel()->text(grid->currentRow(), 1), QStringLiteral("Отдел сбыта"));
   // Navigation starts a new search.
   QTest::keyClick(grid.get(), Qt::Key_Up);
@@ -320,6 +323,64 @@ TEST_F(GridTest, IncrementalSearchInSortedColumn) {
   grid->titleClick(1, false);  // descending: matched by scanning
   typeText(grid.get(), QStringLiteral("Б"));
   EXPECT_EQ(grid->gridModel()->text(grid->currentRow(), 1), QStringLiteral("Бухгалтерия"));
+}
+
+// After a miss, a pause or a move of the current row starts a new search; a
+// modifier pressed alone is part of typing; the text is shown while it lasts.
+TEST_F(GridTest, IncrementalSearchRecoversAfterAMiss) {
+  const int interval = QApplication::keyboardInputInterval();
+  QApplication::setKeyboardInputInterval(300);
+  grid->show();
+  grid->setFocus();
+  grid->titleClick(1, false);  // by NAME
+  grid->setCurrentRow(0);
+  const auto shownName = [&] { return grid->gridModel()->text(grid->currentRow(), 1); };
+  const auto label = [&] { return grid->findChild<QLabel*>("lbSEARCH"); };
+
+  typeText(grid.get(), QStringLiteral("Ом"));  // nothing begins with "Ом"
+  EXPECT_FALSE(grid->searchFound());
+  ASSERT_NE(label(), nullptr);
+  EXPECT_TRUE(label()->isVisible());
+  EXPECT_EQ(label()->text(), QStringLiteral("Ом"));
+
+  struct Restart {
+    const char* how;
+    std::function<void()> act;
+  };
+  const Restart restarts[] = {
+      {"pause", [] { QTest::qWait(400); }},
+      {"click",
+       [&] {
+         const QRect cell = grid->visualRect(grid->gridModel()->index(4, 1));
+         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+       }},
+      {"arrow", [&] { QTest::keyClick(grid.get(), Qt::Key_Down); }},
+  };
+  for (const Restart& r : restarts) {
+    SCOPED_TRACE(r.how);
+    grid->setCurrentRow(0);
+    typeText(grid.get(), QStringLiteral("Омм"));
+    EXPECT_FALSE(grid->searchFound());
+    r.act();
+    typeText(grid.get(), QStringLiteral("Скл"));
+    EXPECT_TRUE(grid->searchFound());
+    EXPECT_EQ(shownName(), QStringLiteral("Склад"));
+    EXPECT_EQ(label()->text(), QStringLiteral("Скл"));
+    // The label goes with the pause.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !label()->isVisible(); }, 5000));
+  }
+
+  // Capitals typed with Shift: the Shift press alone keeps what was typed.
+  grid->setCurrentRow(0);
+  for (const QString& ch : {QStringLiteral("О"), QStringLiteral("Т"), QStringLiteral("Д")}) {
+    QTest::keyPress(grid.get(), Qt::Key_Shift);
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::ShiftModifier, ch);
+    QApplication::sendEvent(grid.get(), &press);
+    QTest::keyRelease(grid.get(), Qt::Key_Shift);
+  }
+  EXPECT_EQ(grid->searchText(), QStringLiteral("ОТД"));
+  EXPECT_EQ(shownName(), QStringLiteral("Отдел кадров"));
+  QApplication::setKeyboardInputInterval(interval);
 }
 
 TEST_F(GridTest, FindDialogFindsNextAndWraps) {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "platform/version/verinfo.h"
@@ -40,6 +41,8 @@ TEST(AboutBox, ShowsVersionFromOwnBlockAndClosesWithButton) {
     EXPECT_EQ(button->text(), QStringLiteral("Закрыть..."));
     EXPECT_FALSE(button->isDefault());
     EXPECT_EQ(form->focusWidget(), button);
+    QTest::keyClick(form, Qt::Key_Escape);  // the button is not the cancel button
+    EXPECT_TRUE(form->isVisible());
     auto* background = form->findChild<TRzBackground*>("RzBackground1");
     ASSERT_NE(background, nullptr);
     // White on the left, yellow on the right.

@@ -186,8 +186,13 @@ struct Query::Impl {
       return v;
     };
     switch (col.type) {
-      case SQL_TEXT:
-        return fb::fromWin1251(reinterpret_cast<const char*>(p), col.length);
+      case SQL_TEXT: {
+        // A CHAR value comes padded with blanks to the column's width; the
+        // padding is the database's, not part of the value.
+        qsizetype n = col.length;
+        while (n > 0 && p[n - 1] == ' ') --n;
+        return fb::fromWin1251(reinterpret_cast<const char*>(p), n);
+      }
       case SQL_VARYING:
         return fb::fromWin1251(reinterpret_cast<const char*>(p + 2), load<unsigned short>(p));
       case SQL_SHORT:

@@ -36,7 +36,7 @@ void TZam::Load() {
   q.open();
   if (q.isEmpty())
     messageBoxes().show(
-        MsgIcon::Information, QCoreApplication::applicationName(),
+        MsgIcon::None, QCoreApplication::applicationName(),
         QStringLiteral(
             "Для данного пользователя нет соответствующей записи в таблице ZAM (правах) !"
             "\n\rВозможны серьезные нарушения в работе программы !"));

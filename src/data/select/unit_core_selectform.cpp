@@ -8,6 +8,7 @@
 #include "data/db/database.h"
 #include "data/db/unit_dm.h"
 #include "platform/error.h"
+#include "ui/messages.h"
 #include "ui/vclfont.h"
 #include "ui_unit_core_selectform.h"
 
@@ -118,7 +119,13 @@ void TfrmCore_SelectForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TfrmCore_SelectForm::done(int result) {
-  FormClose();
+  // Keeping the placement is a convenience: a folder that cannot be written
+  // is reported, and the dialog still closes as asked, with its result.
+  try {
+    FormClose();
+  } catch (const std::exception& e) {
+    reportError(e);
+  }
   QDialog::done(result);
 }
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScreen>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSettings>
@@ -15,6 +17,7 @@
 #include "data/db/database.h"
 #include "data/select/unit_core_selectform.h"
 #include "platform/error.h"
+#include "../../ui/qtapp.h"
 
 namespace tw {
 namespace {
@@ -377,6 +380,142 @@ TEST_F(SelectTest, PickersKeepSeparatePlacementsAndLayouts) {
   });
   auto kodkla = classifier();
   execute(*kodkla, [&](TfrmCore_SelectForm& f) { EXPECT_EQ(f.frameGeometry(), kodklaFrame); });
+}
+
+// Title presses by mouse, as a planner sorts: the record that was current
+// stays current and in view through every sort, and OK takes it.
+TEST_F(SelectTest, SortingKeepsTheCurrentRecordAndOkTakesIt) {
+  struct Click {
+    int column;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const std::vector<std::vector<Click>> cases = {
+      {{2, {}}},                                     // by name
+      {{2, {}}, {2, {}}},                            // by name, descending
+      {{1, {}}, {1, {}}, {2, Qt::ControlModifier}},  // code descending, then name
+  };
+  for (const auto& clicks : cases) {
+    auto d = classifier();
+    QString picked;
+    EXPECT_TRUE(execute(*d, [&](TfrmCore_SelectForm& f) {
+      TDBColorGridEh& g = *f.grdSELECT;
+      const int row = rowOfKey(f, 1, "01.01.005");
+      ASSERT_GT(row, 0);
+      const QRect cell = g.visualRect(g.gridModel()->index(row, 2));
+      QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cell.center());
+      ASSERT_EQ(g.currentRow(), row);
+      QHeaderView* h = g.horizontalHeader();
+      for (const Click& c : clicks) {
+        const QPoint title(h->sectionViewportPosition(c.column) + h->sectionSize(c.column) / 2,
+                           h->height() / 2);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, c.modifiers, title);
+        EXPECT_EQ(g.gridModel()->text(g.currentRow(), 1), "01.01.005");
+        EXPECT_TRUE(g.viewport()->rect().intersects(g.visualRect(g.currentIndex())));
+      }
+      EXPECT_NE(g.gridModel()->sortKeys().size(), 0);
+      picked = g.gridModel()->text(g.currentRow(), 2);
+      click(f.btnOK);
+    }));
+    EXPECT_EQ(d->ResultText(), "01.01.005");
+    EXPECT_EQ(d->Form()->qSELECT->asString("NAMZAD"), picked);
+  }
+}
+
+// Opening and closing without touching the window keeps the stored
+// placement exactly; nonsense stored placements give the default one.
+TEST_F(SelectTest, UntouchedPlacementStaysAndNonsenseIsIgnored) {
+  const auto key = [] {
+    return TFormStorageEx::openKey("Software\\Vek\\Forms\\TfrmCore_SelectForm_PODR");
+  };
+  QRect fresh;
+  QStringList stored;
+  for (int run = 0; run < 3; ++run) {
+    auto d = subdivisions();
+    execute(*d, [&](TfrmCore_SelectForm& f) {
+      if (run == 0) fresh = f.frameGeometry();
+      EXPECT_EQ(f.frameGeometry(), fresh) << "run " << run;
+      click(f.btnCANCEL);
+    });
+    stored << key()->value("TfrmCore_SelectForm/NormPos").toString();
+  }
+  EXPECT_EQ(stored.count(stored.front()), 3) << stored.join(" | ").toStdString();
+
+  const QString pixels = key()->value("TfrmCore_SelectForm/PixelsPerInch").toString();
+  const QString nonsense[] = {"381,251,382,252", "-9000,-9000,-8300,-8500",
+                              "100,100,100000,100300"};
+  for (const QString& norm : nonsense) {
+    SCOPED_TRACE(norm.toStdString());
+    configDir().removeRecursively();
+    {
+      auto k = key();
+      k->setValue("TfrmCore_SelectForm/PixelsPerInch", pixels);
+      k->setValue("TfrmCore_SelectForm/NormPos", norm);
+    }
+    auto d = subdivisions();
+    execute(*d, [&](TfrmCore_SelectForm& f) {
+      EXPECT_GE(f.width(), f.minimumWidth());
+      EXPECT_GE(f.height(), f.minimumHeight());
+      EXPECT_TRUE(f.screen()->availableGeometry().intersects(f.frameGeometry()));
+      if (norm.startsWith("381") || norm.startsWith("-")) {
+        EXPECT_EQ(f.frameGeometry(), fresh);
+      }
+      EXPECT_TRUE(f.btnCANCEL->isVisible());
+      EXPECT_TRUE(f.rect().contains(f.btnCANCEL->geometry().translated(
+          f.btnCANCEL->parentWidget()->mapTo(&f, QPoint(0, 0)))));
+      click(f.btnCANCEL);
+    });
+  }
+}
+
+// A settings folder that cannot be written: the failure is reported once and
+// the dialog still closes as asked, with its result.
+TEST_F(SelectTest, PlacementThatCannotBeStoredStillCloses) {
+  struct Case {
+    const char* name;
+    std::function<void(QPushButton*, QPushButton*, QPushButton*, TfrmCore_SelectForm&)> act;
+    bool result;
+    QString keys;
+  };
+  const Case cases[] = {
+      {"OK", [](QPushButton* ok, QPushButton*, QPushButton*, auto&) { click(ok); }, true, "(1)"},
+      {"Cancel", [](QPushButton*, QPushButton* cancel, QPushButton*, auto&) { click(cancel); },
+       false, ""},
+      {"close box", [](QPushButton*, QPushButton*, QPushButton*, auto& f) { f.close(); }, false,
+       ""},
+      {"clear", [](QPushButton*, QPushButton*, QPushButton* clear, auto&) { click(clear); }, true,
+       ""},
+  };
+  test::RecordingBoxes boxes;
+  setMessageBoxes(&boxes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.shown.clear();
+    configDir().removeRecursively();
+    // The folder read-only, and the file's place taken: root writes anyway.
+    const QString ini =
+        TFormStorageEx::iniPathFor("Software\\Vek\\Forms\\TfrmCore_SelectForm_PODR");
+    ASSERT_TRUE(QDir().mkpath(ini));
+    QFile::setPermissions(QFileInfo(ini).path(), QFile::ReadOwner | QFile::ExeOwner);
+    auto d = subdivisions();
+    bool shown = false;
+    const bool result = execute(
+        *d,
+        [&](TfrmCore_SelectForm& f) {
+          f.grdSELECT->setCurrentRow(rowOfKey(f, 0, "1"));
+          c.act(f.btnOK, f.btnCANCEL, f.btnCLEAR, f);
+          EXPECT_FALSE(f.isVisible());
+        },
+        &shown);
+    QFile::setPermissions(QFileInfo(ini).path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(d->ResultKeys(), c.keys);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.contains("TfrmCore_SelectForm_PODR"))
+        << boxes.shown[0].text.toStdString();
+  }
+  setMessageBoxes(nullptr);
 }
 
 TEST_F(SelectTest, TitleClickSortsAndScreenshots) {
