@@ -46,10 +46,70 @@ bool isNumber(const QVariant& v) {
 
 // The text a column sorts and searches by: case-folded, with Ё taken as Е,
 // so that Russian words sort as in a dictionary (Ё beside Е, not after Я).
+QString sortText(const QString& text) {
+  // Made for every row of a column: the letters of a Russian text are folded
+  // here, anything else by Qt's case folding.
+  QString out(text.size(), Qt::Uninitialized);
+  QChar* dst = out.data();
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+      *dst++ = QChar(u >= 'A' && u <= 'Z' ? u + 0x20 : u);
+    else if (u >= 0x0410 && u <= 0x042F)  // А..Я
+      *dst++ = QChar(u + 0x20);
+    else if (u == 0x0401 || u == 0x0451)  // Ё, ё
+      *dst++ = QChar(0x0435);
+    else if (u >= 0x0430 && u <= 0x044F)  // а..я
+      *dst++ = c;
+    else
+      *dst++ = QChar(QChar::toCaseFolded(u));  // one unit out for one in: no surrogates here
+  }
+  return out;
+}
+
 QString sortText(const QVariant& v) {
-  QString s = displayText(v).toCaseFolded();
-  s.replace(QChar(0x0451), QChar(0x0435));
-  return s;
+  return sortText(displayText(v));
+}
+
+// Sorts the rows `a[0..n)` by their texts, which agree on their first
+// `depth` units: a three-way radix quicksort, which looks at each unit of a
+// shared beginning once per partition instead of once per comparison (a
+// column's texts often begin alike: "Разработка технического задания: ...").
+void sortTexts(int* a, std::ptrdiff_t n, qsizetype depth, const std::vector<QStringView>& texts) {
+  const auto unitAt = [&](int row, qsizetype d) -> int {
+    const QStringView t = texts[static_cast<std::size_t>(row)];
+    return d < t.size() ? t[d].unicode() : -1;
+  };
+  while (n > 1) {
+    if (n < 12) {
+      for (std::ptrdiff_t i = 1; i < n; ++i)
+        for (std::ptrdiff_t j = i; j > 0; --j) {
+          const QStringView x = texts[static_cast<std::size_t>(a[j - 1])].mid(depth);
+          const QStringView y = texts[static_cast<std::size_t>(a[j])].mid(depth);
+          if (QtPrivate::compareStrings(x, y) <= 0) break;
+          std::swap(a[j - 1], a[j]);
+        }
+      return;
+    }
+    const int p0 = unitAt(a[0], depth), p1 = unitAt(a[n / 2], depth), p2 = unitAt(a[n - 1], depth);
+    const int pivot = std::max(std::min(p0, p1), std::min(std::max(p0, p1), p2));
+    std::ptrdiff_t lt = 0, i = 0, gt = n;
+    while (i < gt) {
+      const int u = unitAt(a[i], depth);
+      if (u < pivot)
+        std::swap(a[lt++], a[i++]);
+      else if (u > pivot)
+        std::swap(a[i], a[--gt]);
+      else
+        ++i;
+    }
+    sortTexts(a, lt, depth, texts);
+    sortTexts(a + gt, n - gt, depth, texts);
+    if (pivot < 0) return;  // the equal part ended together: all alike
+    a += lt;
+    n = gt - lt;
+    ++depth;
+  }
 }
 
 }  // namespace
@@ -265,14 +325,10 @@ const std::vector<int>& GridModel::ranksOf(int column) {
     std::sort(byValue.begin(), byValue.end(), [&](int a, int b) { return at(a) < at(b); });
     assign([&](int a, int b) { return at(a) == at(b); });
   } else {
-    // Views into the texts, side by side in memory: the comparisons of long
-    // texts with shared beginnings are the whole cost of a sort.
+    // Views into the texts, side by side in memory.
     const std::vector<QString>& texts = foldedColumn(column);
     std::vector<QStringView> views(texts.begin(), texts.end());
-    std::sort(byValue.begin(), byValue.end(), [&](int a, int b) {
-      return QtPrivate::compareStrings(views[static_cast<std::size_t>(a)],
-                                       views[static_cast<std::size_t>(b)]) < 0;
-    });
+    sortTexts(byValue.data(), static_cast<std::ptrdiff_t>(n), 0, views);
     assign([&](int a, int b) {
       return views[static_cast<std::size_t>(a)] == views[static_cast<std::size_t>(b)];
     });

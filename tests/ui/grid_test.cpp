@@ -208,6 +208,48 @@ TEST_F(GridTest, TitlePressesSortReverseAndAddColumns) {
   EXPECT_EQ(shownKeys(), (std::vector<int>{5, 1, 7, 3, 2}));
 }
 
+// Russian titles sort as a reader expects (Ё beside Е, letter case aside),
+// long shared beginnings and equal texts included; equal texts keep their
+// order both ways; numbers sort as numbers, an empty one first.
+TEST_F(GridTest, TextsSortInRussianOrderAndTiesKeepTheirOrder) {
+  const QString prefix = QStringLiteral("Разработка технического задания: ");
+  MemoryGridSource words({"N", "T"}, {{1, QStringLiteral("Ель")},
+                                      {2, QStringLiteral("яблоко")},
+                                      {3, QStringLiteral("Ёлка")},
+                                      {4, QStringLiteral("еда")},
+                                      {5, QStringLiteral("ёж")},
+                                      {6, prefix + "щит"},
+                                      {7, prefix + "блок"},
+                                      {8, prefix + "блок (этап 2)"},
+                                      {9, QStringLiteral("ЕДА")},
+                                      {QVariant(), QStringLiteral("Жук")},
+                                      {10, QStringLiteral("Zeta")},
+                                      {11, QStringLiteral("alpha")}});
+  grid->gridModel()->setSource(&words);
+  const auto order = [&] {
+    std::vector<int> rows;
+    for (int r = 0; r < grid->gridModel()->rowCount(); ++r)
+      rows.push_back(grid->gridModel()->bookmark(r));
+    return rows;
+  };
+  grid->gridModel()->sortBy({SortKey{1, false}});
+  // alpha, Zeta, еда, ЕДА, ёж, Ёлка, Ель, Жук, Разработка...блок, ...блок (этап 2), ...щит, яблоко
+  EXPECT_EQ(order(), (std::vector<int>{11, 10, 3, 8, 4, 2, 0, 9, 6, 7, 5, 1}));
+  grid->gridModel()->sortBy({SortKey{1, true}});
+  EXPECT_EQ(order(), (std::vector<int>{1, 5, 7, 6, 9, 0, 2, 4, 3, 8, 10, 11}));
+  grid->gridModel()->sortBy({SortKey{0, false}});
+  EXPECT_EQ(order(), (std::vector<int>{9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11}));
+  // Typing searches the same way: "е" finds Ё as well, and in capitals.
+  grid->show();
+  grid->setFocus();
+  grid->column(1).titleButton = true;
+  grid->titleClick(1, false);
+  grid->setCurrentRow(0);
+  typeText(grid.get(), QStringLiteral("ЕЛ"));
+  EXPECT_EQ(grid->gridModel()->text(grid->currentRow(), 1), QStringLiteral("Ёлка"));
+  grid->gridModel()->setSource(nullptr);
+}
+
 TEST_F(GridTest, MarksFollowTheirRowsThroughSorting) {
   grid->setMultiSelect(true);
   grid->setMarked(0, true);  // key 3

@@ -236,10 +236,35 @@ TEST_F(SelectTest, ColumnsTitledHiddenAndCapped) {
     EXPECT_EQ(g.column(2).color, QColor(217, 233, 240));
     EXPECT_EQ(g.column(2).minWidth, 60);
   });
-  // Wider than 300 after the first build: 300 (fitting off, to see the widths as built).
+  // Wider than 300 after the first build: 300 (fitting off, to see the widths
+  // as built). Without registered columns nothing is capped: the name column
+  // is built wider than that.
+  TSelectDialog plain("UNCAPPED", &database);
+  plain.setSQLText(kClassifier);
+  int built = 0;
+  execute(plain, [&](TfrmCore_SelectForm& f) { built = f.grdSELECT->columnWidth(2); });
+  EXPECT_GT(built, 300);
   auto wide = classifier();
   wide->setAutoFit(false);
-  execute(*wide, [&](TfrmCore_SelectForm& f) { EXPECT_LE(f.grdSELECT->columnWidth(2), 300); });
+  execute(*wide, [&](TfrmCore_SelectForm& f) { EXPECT_EQ(f.grdSELECT->columnWidth(2), 300); });
+}
+
+// With no user action, fitting and the stored layout agree: the columns get
+// the same widths on every opening.
+TEST_F(SelectTest, FittedWidthsStayTheSameOverOpenings) {
+  std::vector<std::pair<int, int>> widths;
+  for (int run = 0; run < 6; ++run) {
+    auto d = classifier();
+    execute(*d, [&](TfrmCore_SelectForm& f) {
+      QCoreApplication::processEvents();  // the fitting waits for the event loop
+      const QHeaderView* h = f.grdSELECT->horizontalHeader();
+      widths.emplace_back(h->sectionSize(1), h->sectionSize(2));
+      click(f.btnCANCEL);
+    });
+  }
+  for (std::size_t i = 1; i < widths.size(); ++i) {
+    EXPECT_EQ(widths[i], widths[0]) << "opening " << i + 1;
+  }
 }
 
 TEST_F(SelectTest, WithoutAddColumnEveryColumnShowsByFieldName) {
