@@ -1,8 +1,9 @@
 #pragma once
-// A wrapper around a drawing application that refuses one chosen call once
-// (the n-th call of a member, counted from when it is made) and lets every
-// other call through, as a drawing that changes or a glue that Visio refuses
-// would. Objects reached through it are wrapped with the same plan.
+// A wrapper around a drawing application that refuses a chosen call (the n-th
+// call of a member, counted from when the wrapper is made, and optionally the
+// next few of it) and lets every other call through, as a drawing that changes
+// or a glue that Visio refuses would. Objects reached through it are wrapped
+// with the same plan.
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +17,10 @@ inline constexpr const char* kRefused = "Refused on purpose.";
 
 struct FailOnce {
   std::string member;  // the member whose call fails
-  int nth = 1;         // which of its calls
+  int nth = 1;         // which of its calls fails first
+  int times = 1;       // how many of its calls fail from there
   int seen = 0;
-  bool fired = false;
+  bool fired = false;  // whether one has failed
 };
 
 class FailingDispatch final : public Dispatch {
@@ -32,7 +34,8 @@ class FailingDispatch final : public Dispatch {
 
   Variant invoke(std::string_view member, InvokeKind kind,
                  const std::vector<Variant>& args) override {
-    if (!plan_->fired && equalsIgnoreCase(member, plan_->member) && ++plan_->seen == plan_->nth) {
+    if (equalsIgnoreCase(member, plan_->member) && ++plan_->seen >= plan_->nth &&
+        plan_->seen < plan_->nth + plan_->times) {
       plan_->fired = true;
       throw Error(errkind::kOle, kRefused);
     }
