@@ -197,8 +197,8 @@ TEST_F(LinksTest, ARetryAfterAPartWayFailureDoesOnlyWhatIsLeft) {
     for (auto& item : items) item.checked = !item.checked;
 
     auto plan = std::make_shared<FailOnce>(FailOnce{c.member, c.nth});
-    VisioApp = FailingDispatch::wrap(VisioApp, plan);
-    CurrentShape = FailingDispatch::wrap(CurrentShape, plan);
+    VisioApp = refusing(VisioApp, plan);
+    CurrentShape = refusing(CurrentShape, plan);
     auto linksPerCandidate = [&] {
       std::vector<int> n(candidates.size(), 0);
       for (const AutoRef& conn : connectors()) {

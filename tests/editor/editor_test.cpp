@@ -198,8 +198,8 @@ TEST_F(EditorTest, ASaveRefusedPartWayIsReportedAndARetryDoesOnlyTheRest) {
   const AutoRef b = dropEvent({"P2", "КБ", "2", "Второе"}, 1, 4);
   CurrentShape = dropEvent({"P3"}, 4, 1);
   auto plan = std::make_shared<FailOnce>(FailOnce{"Drop", 2});
-  VisioApp = FailingDispatch::wrap(VisioApp, plan);
-  CurrentShape = FailingDispatch::wrap(CurrentShape, plan);
+  VisioApp = refusing(VisioApp, plan);
+  CurrentShape = refusing(CurrentShape, plan);
   edit(settings("unreachable"), [&](QDialog& d) {
     QListWidget* list = child<QListWidget>(d, "clPRED");
     list->item(0)->setCheckState(Qt::Checked);
@@ -288,7 +288,7 @@ TEST_F(EditorTest, CommandSevenWithoutItsMasterDropsNothing) {
     forgetChanges();
     boxes.shown.clear();
     auto plan = std::make_shared<FailOnce>(c.refuse);
-    AppBackend backend(FailingDispatch::wrap(VisioApp, plan));
+    AppBackend backend(refusing(VisioApp, plan));
     int rc = -1;
     drive(
         [&] {
