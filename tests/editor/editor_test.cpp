@@ -6,8 +6,10 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QtTest/QTest>
+#include <algorithm>
 
 #include "app/startup.h"
+#include "../drawing/failing_app.h"
 #include "editor_fixture.h"
 
 namespace tw::test {
@@ -230,6 +232,39 @@ TEST_F(EditorTest, AnErrorWhileSavingIsReportedAndTheDialogStaysOpen) {
   EXPECT_EQ(boxes.shown.back().caption, "Application Error");
 }
 
+// A save refused part-way through the links is reported and keeps the dialog
+// open with the first link made; saving again makes only the missing one.
+TEST_F(EditorTest, ASaveRefusedPartWayIsReportedAndARetryDoesOnlyTheRest) {
+  const AutoRef a = dropEvent({"P1", "ОГМ", "1", "Первое"}, 1, 1);
+  const AutoRef b = dropEvent({"P2", "КБ", "2", "Второе"}, 1, 4);
+  CurrentShape = dropEvent({"P3"}, 4, 1);
+  auto plan = std::make_shared<FailOnce>(FailOnce{"Drop", 2});
+  VisioApp = refusing(VisioApp, plan);
+  CurrentShape = refusing(CurrentShape, plan);
+  edit(settings("unreachable"), [&](QDialog& d) {
+    QListWidget* list = child<QListWidget>(d, "clPRED");
+    list->item(0)->setCheckState(Qt::Checked);
+    list->item(1)->setCheckState(Qt::Checked);
+    setText(d, "edtNUMBER", "P9");
+    boxes.shown.clear();
+    click(d, "btnOK");
+    EXPECT_TRUE(d.isVisible());
+    ASSERT_EQ(boxes.count(MsgIcon::Error), 1);
+    EXPECT_EQ(boxes.shown.back().caption, "Application Error");
+    EXPECT_TRUE(boxes.shown.back().text.contains(QString::fromUtf8(kRefused)));
+    ASSERT_EQ(connectors().size(), 1u) << "the first link stays";
+    EXPECT_EQ(connectionTargets(connectors()[0]).front(), id(a));
+    EXPECT_EQ(formulas(CurrentShape)[0], "\"P9\"") << "the values were written first";
+    click(d, "btnOK");
+  });
+  EXPECT_FALSE(stillOpen);
+  EXPECT_EQ(boxes.count(MsgIcon::Error), 1) << "the retry went through";
+  std::vector<std::int32_t> linked;
+  for (const AutoRef& c : connectors()) linked.push_back(connectionTargets(c).front());
+  std::sort(linked.begin(), linked.end());
+  EXPECT_THAT(linked, ElementsAre(id(a), id(b)));
+}
+
 TEST_F(EditorTest, AnErrorWhileOpeningReachesTheCallerAfterCleanUp) {
   dropEvent({"P1"});
   CurrentShape.reset();  // nothing was selected
@@ -277,6 +312,40 @@ TEST_F(EditorTest, CommandSixOpensOnTheFirstOfThreeSelectedShapes) {
   EXPECT_EQ(number, "P2");
 }
 
+// Command 7 without its stencil or its master: the error ends the run, no
+// editor opens and nothing is dropped.
+TEST_F(EditorTest, CommandSevenWithoutItsMasterDropsNothing) {
+  struct Case {
+    const char* what;
+    FailOnce refuse;
+  };
+  const Case cases[] = {
+      {"stencil open under neither name", {"Item", 1, 2}},
+      {"master missing", {"ItemU", 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    dropEvent({"P1"}, 5, 5);
+    forgetChanges();
+    boxes.shown.clear();
+    auto plan = std::make_shared<FailOnce>(c.refuse);
+    AppBackend backend(refusing(VisioApp, plan));
+    int rc = -1;
+    drive(
+        [&] {
+          rc = RunTarnwick({"tarnwick", "7"}, backend, defaultCommandRoutines());
+        },
+        [](QDialog&) {});
+    EXPECT_EQ(rc, 1) << c.what;
+    EXPECT_FALSE(shown) << c.what;
+    EXPECT_TRUE(plan->fired) << c.what;
+    ASSERT_EQ(boxes.count(MsgIcon::Error), 1) << c.what;
+    EXPECT_TRUE(boxes.shown.back().text.contains(QString::fromUtf8(kRefused))) << c.what;
+    EXPECT_FALSE(app_->changed()) << c.what;
+    TearDown();
+  }
+}
+
 // Command 7 with and without a selection, cancelled and saved.
 TEST_F(EditorTest, CommandSevenDropsEditsAndSelectsTheNewEvent) {
   struct Case {
@@ -304,13 +373,14 @@ TEST_F(EditorTest, CommandSevenDropsEditsAndSelectsTheNewEvent) {
     ASSERT_EQ(pageShapes().size(), 2u) << what;
     const AutoRef fresh = pageShapes().back();
     EXPECT_EQ(CurrentShape.text(), fresh.text()) << what;
-    EXPECT_EQ(
-        FormulaToInt(fresh.getRef("CellsSRC", {visSectionObject, visRowXFormOut, visXFormPinX})
-                         .get("FormulaU")
-                         .toText() +
-                     " "),
-        2)
-        << what;
+    auto pin = [&](std::int32_t cell) {
+      return FormulaToInt(fresh.getRef("CellsSRC", {visSectionObject, visRowXFormOut, cell})
+                              .get("FormulaU")
+                              .toText() +
+                          " ");
+    };
+    EXPECT_EQ(pin(visXFormPinX), 2) << what;
+    EXPECT_EQ(pin(visXFormPinY), 9) << what;
     const std::string isp = formulas(fresh)[1];
     if (c.save) {
       EXPECT_EQ(isp, "\"Новое\"") << what;
