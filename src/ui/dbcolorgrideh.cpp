@@ -666,20 +666,20 @@ void TDBColorGridEh::showSearchText() {
   if (!searchLabel_) {
     searchLabel_ = new QLabel(viewport());
     searchLabel_->setObjectName(QStringLiteral("lbSEARCH"));
-    searchLabel_->setAutoFillBackground(true);
     searchLabel_->setMargin(2);
-    searchLabel_->setFrameShape(QFrame::Box);
     searchHide_ = new QTimer(this);
     searchHide_->setSingleShot(true);
     connect(searchHide_, &QTimer::timeout, this, [this] {
       if (searchPaused()) endSearch();
     });
   }
-  QPalette pal = searchLabel_->palette();
-  pal.setColor(QPalette::Window, palette().color(QPalette::ToolTipBase));
-  pal.setColor(QPalette::WindowText,
-               searchFound_ ? palette().color(QPalette::ToolTipText) : QColor(192, 0, 0));
-  searchLabel_->setPalette(pal);
+  // Dark on the tool-tip colour while rows match, red once nothing does.
+  searchLabel_->setStyleSheet(
+      QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; }")
+          .arg(palette().color(QPalette::ToolTipBase).name(),
+               searchFound_ ? palette().color(QPalette::ToolTipText).name()
+                            : QStringLiteral("#c00000"),
+               palette().color(QPalette::Mid).name()));
   searchLabel_->setText(searchText_);
   searchLabel_->adjustSize();
   searchLabel_->move(2, viewport()->height() - searchLabel_->height() - 2);

@@ -384,6 +384,8 @@ TEST_F(GridTest, IncrementalSearchRecoversAfterAMiss) {
   ASSERT_NE(label(), nullptr);
   EXPECT_TRUE(label()->isVisible());
   EXPECT_EQ(label()->text(), QStringLiteral("Ом"));
+  QDir().mkpath(TW_SCREENSHOT_DIR);
+  grid->grab().save(TW_SCREENSHOT_DIR "/grid_search_miss.png");
 
   struct Restart {
     const char* how;
