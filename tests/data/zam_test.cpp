@@ -85,6 +85,32 @@ TEST_F(ZamTest, AUserWithoutARowIsWarnedOnceAndGetsZeros) {
   EXPECT_EQ(z.GipG1, QString());
 }
 
+// Loading sends the one rights query, and a look-up only for a key that is set.
+TEST_F(ZamTest, LoadingSendsOneRightsQueryAndTheLookUpsForKeysSet) {
+  struct Case {
+    const char* user;
+    std::vector<QString> sent;
+  } cases[] = {
+      {"IVANOV",
+       {"SELECT * FROM ZAM WHERE USERNAME = ?", "SELECT G1 FROM GIP WHERE GIPKEY = 3",
+        "SELECT ZO1 FROM ZN WHERE ZNKOD = 2"}},
+      {"PETROVA", {"SELECT * FROM ZAM WHERE USERNAME = ?", "SELECT G1 FROM GIP WHERE GIPKEY = 12"}},
+      {"SIDOROV", {"SELECT * FROM ZAM WHERE USERNAME = ?"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    connectAs(QString::fromLatin1(c.user));
+    std::vector<QString> sent;
+    const auto before =
+        db::Query::setSentListener([&](const QString& sql) { sent.push_back(sql); });
+    TZam z;
+    z.Load();
+    db::Query::setSentListener(before);
+    EXPECT_EQ(sent, c.sent);
+    FreeDataModule();
+  }
+}
+
 TEST_F(ZamTest, NumbersAreCutToTheirWidth) {
   grantToEveryone();
   exec(

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "database_impl.h"
@@ -484,9 +485,21 @@ void Query::bind(int index, const QVariant& value) {
   d_->params[static_cast<size_t>(index)] = value;
 }
 
+namespace {
+Query::SentListener& sentListener() {
+  static Query::SentListener listener;
+  return listener;
+}
+}  // namespace
+
+Query::SentListener Query::setSentListener(SentListener listener) {
+  return std::exchange(sentListener(), std::move(listener));
+}
+
 void Query::open() {
   if (d_->isOpen) return;
   if (!d_->db->connected()) throw Error(errkind::kDatabase, "Database is not connected");
+  if (sentListener()) sentListener()(sql());
   try {
     d_->open();
   } catch (...) {

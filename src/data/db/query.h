@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace tw::db {
@@ -47,6 +48,10 @@ class Query {
   void open();
   // Frees the cursor and the rows kept; nothing when closed.
   void close();
+  // Hears every select text as it is sent to the database (tests count what
+  // a routine asks for); empty: nobody listens. Returns the one it replaces.
+  using SentListener = std::function<void(const QString& sql)>;
+  static SentListener setSentListener(SentListener listener);
   bool isOpen() const;
 
   // --- navigation ----------------------------------------------------------
