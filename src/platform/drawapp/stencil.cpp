@@ -3,14 +3,14 @@
 // unit); the event is 40 x 20 mm.
 #include "stencil.h"
 
+#include "platform/vsdx/schema.h"
+
 namespace tw::drawapp {
 
 namespace {
 constexpr const char* kHead = "<?xml version='1.0' encoding='utf-8' ?>\n";
-constexpr const char* kNs =
-    " xmlns='http://schemas.microsoft.com/office/visio/2012/main'"
-    " xmlns:r='http://schemas.openxmlformats.org/officeDocument/2006/relationships'"
-    " xml:space='preserve'";
+const std::string kNs = std::string(" xmlns='") + vsdx::ns::kVisio + "' xmlns:r='" +
+                        vsdx::ns::kRelationshipIds + "' xml:space='preserve'";
 
 // An event: a rectangle showing its number (Shape Data row 0) as its text;
 // connection point 1 on the right edge, 2 on the left, 3 on top, 4 below;

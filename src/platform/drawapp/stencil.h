@@ -3,12 +3,9 @@
 // in-process stencil, the master copied into a drawing on drop, and the
 // "Tarnwick.vssx" file.
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tw::drawapp {
-
-inline constexpr std::string_view kStencilDocName = "Tarnwick.vssx";
 
 // A minimal document part (style 0 "No Style" and document settings), used by
 // the stencil file and by new drawings.

@@ -11,6 +11,7 @@
 #include "drawing/events.h"
 #include "fixture.h"
 #include "platform/vsdx/package.h"
+#include "platform/vsdx/schema.h"
 
 namespace tw::drawapp::testing {
 namespace {
@@ -18,15 +19,15 @@ namespace {
 using vsdx::Package;
 
 const std::string kSamples = TW_SAMPLES_DIR;
-const char* kDocumentRel = "http://schemas.microsoft.com/visio/2010/relationships/document";
-const char* kPagesRel = "http://schemas.microsoft.com/visio/2010/relationships/pages";
-const char* kPageRel = "http://schemas.microsoft.com/visio/2010/relationships/page";
+using vsdx::rel::kDocument;
+using vsdx::rel::kPage;
+using vsdx::rel::kPages;
 
 // The part of the drawing's first page.
 std::string firstPage(const Package& pkg) {
-  const std::string doc = *pkg.target("/", kDocumentRel);
-  const std::string pages = *pkg.target(doc, kPagesRel);
-  return *pkg.target(pages, kPageRel);
+  const std::string doc = *pkg.target("/", kDocument);
+  const std::string pages = *pkg.target(doc, kPages);
+  return *pkg.target(pages, kPage);
 }
 
 struct Counts {
@@ -156,7 +157,7 @@ class EditedDrawing : public ::testing::Test {
     auto made = DrawingApp::createNew("edited.vsdx");
     const AutoRef vis = made->application();
     const AutoRef master =
-        vis.getRef("Documents", {"Tarnwick.vss"}).getRef("Masters").getRef("ItemU", {"Событие"});
+        vis.getRef("Documents", {kStencilFile}).getRef("Masters").getRef("ItemU", {"Событие"});
     vis.getRef("ActivePage").call("Drop", {master.asVariant(), 1, 1});
     vis.getRef("ActivePage").call("Drop", {master.asVariant(), 3, 1});
     made->store(pkg_);
@@ -229,8 +230,8 @@ TEST_F(EditedDrawing, RepeatedIdsDoNotConfuseDeleteOrOrder) {
 }
 
 TEST_F(EditedDrawing, ABrokenPageIndexIsRefusedNamingTheProblem) {
-  const std::string doc = *pkg_.target("/", kDocumentRel);
-  const std::string pages = *pkg_.target(doc, kPagesRel);
+  const std::string doc = *pkg_.target("/", kDocument);
+  const std::string pages = *pkg_.target(doc, kPages);
   struct Case {
     const char* what;
     std::function<void(pugi::xml_node page)> breakIt;
@@ -241,7 +242,7 @@ TEST_F(EditedDrawing, ABrokenPageIndexIsRefusedNamingTheProblem) {
        "has no page sheet"},
       {"page refers to its index",
        [&](pugi::xml_node page) {
-         page.child("Rel").attribute("r:id") = pkg_.addRelationship(pages, kPageRel, pages).c_str();
+         page.child("Rel").attribute("r:id") = pkg_.addRelationship(pages, kPage, pages).c_str();
        },
        "relationship loop"},
       {"unknown relationship",
@@ -250,7 +251,7 @@ TEST_F(EditedDrawing, ABrokenPageIndexIsRefusedNamingTheProblem) {
       {"missing part",
        [&](pugi::xml_node page) {
          page.child("Rel").attribute("r:id") =
-             pkg_.addRelationship(pages, kPageRel, "/visio/pages/page9.xml").c_str();
+             pkg_.addRelationship(pages, kPage, "/visio/pages/page9.xml").c_str();
        },
        "page9.xml"},
   };
@@ -280,7 +281,7 @@ TEST(Samples, DroppingIntoASampleAddsTheMasterBesideItsOwn) {
   {
     auto app = DrawingApp::load(pkg, "sample.vsdx");
     const AutoRef vis = app->application();
-    const AutoRef master = vis.getRef("Documents", {"Tarnwick.vss"}).getRef("Masters", {"Событие"});
+    const AutoRef master = vis.getRef("Documents", {kStencilFile}).getRef("Masters", {"Событие"});
     const AutoRef e = vis.getRef("ActivePage").getRef("Drop", {master.asVariant(), 2, 2});
     EXPECT_EQ(e.get("ID").toInt(), 6);  // the sample's shapes end at ID 5
     WritePropValue(e, RowNumber, "P1");
@@ -290,7 +291,7 @@ TEST(Samples, DroppingIntoASampleAddsTheMasterBesideItsOwn) {
   for (const auto& n : pkg.partNames())
     if (std::find(before.begin(), before.end(), n) == before.end()) added.push_back(n);
   ASSERT_THAT(added, ::testing::ElementsAre("/visio/masters/master4.xml"));
-  EXPECT_EQ(pkg.part(added[0]).contentType, "application/vnd.ms-visio.master+xml");
+  EXPECT_EQ(pkg.part(added[0]).contentType, vsdx::ctype::kMaster);
   bool pageRelated = false;
   for (const auto& r : pkg.relationships(firstPage(pkg)))
     pageRelated = pageRelated || r.target == added[0];
@@ -369,7 +370,7 @@ TEST(Samples, AChangeRewritesOnlyItsPartAndKeepsTheRestOfIt) {
 TEST(MadeDrawing, ReadsBackWithTheSameShapesValuesAndConnections) {
   auto app = DrawingApp::createNew("made.vsdx");
   const AutoRef vis = app->application();
-  const AutoRef masters = vis.getRef("Documents", {"Tarnwick.vss"}).getRef("Masters");
+  const AutoRef masters = vis.getRef("Documents", {kStencilFile}).getRef("Masters");
   const AutoRef page = vis.getRef("ActiveWindow").getRef("Page");
   auto drop = [&](const char* m, double x, double y) {
     return page.getRef("Drop", {masters.getRef("ItemU", {m}).asVariant(), x, y});
@@ -434,11 +435,9 @@ TEST(Stencil, TheStencilFileCarriesBothMastersAndIsNoDrawing) {
   Package pkg;
   writeStencil(pkg);
   const Package reread = Package::fromBytes(pkg.toBytes(), "Tarnwick.vssx");
-  const std::string doc =
-      *reread.target("/", "http://schemas.microsoft.com/visio/2010/relationships/document");
-  EXPECT_EQ(reread.part(doc).contentType, "application/vnd.ms-visio.stencil.main+xml");
-  const std::string masters =
-      *reread.target(doc, "http://schemas.microsoft.com/visio/2010/relationships/masters");
+  const std::string doc = *reread.target("/", kDocument);
+  EXPECT_EQ(reread.part(doc).contentType, vsdx::ctype::kStencil);
+  const std::string masters = *reread.target(doc, vsdx::rel::kMasters);
   pugi::xml_document xml;
   ASSERT_TRUE(xml.load_string(reread.part(masters).bytes.c_str()));
   std::vector<std::string> names;

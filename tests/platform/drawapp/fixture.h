@@ -12,6 +12,9 @@
 
 namespace tw::drawapp::testing {
 
+// The name the application opens the project's stencil under by default.
+inline constexpr const char* kStencilFile = "Tarnwick.vssx";
+
 class DrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -20,7 +23,7 @@ class DrawingTest : public ::testing::Test {
   }
 
   AutoRef master(const std::string& nameU) const {
-    return vis_.getRef("Documents", {"Tarnwick.vss"}).getRef("Masters").getRef("ItemU", {nameU});
+    return vis_.getRef("Documents", {kStencilFile}).getRef("Masters").getRef("ItemU", {nameU});
   }
   AutoRef page() const { return vis_.getRef("ActiveWindow").getRef("Page"); }
   AutoRef shapes() const { return vis_.getRef("ActivePage").getRef("Shapes"); }

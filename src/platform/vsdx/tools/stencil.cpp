@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/automation/visio.h"
 #include "platform/drawapp/drawing_app.h"
 #include "platform/error.h"
 #include "platform/vsdx/package.h"
@@ -39,8 +40,8 @@ std::string appXml() {
          "baseType=\"variant\"><vt:variant><vt:lpstr>Masters</vt:lpstr></vt:variant>"
          "<vt:variant><vt:i4>2</vt:i4></vt:variant></vt:vector></HeadingPairs>"
          "<TitlesOfParts><vt:vector size=\"2\" baseType=\"lpstr\"><vt:lpstr>" +
-         std::string(tw::drawapp::EventMasterNameU) + "</vt:lpstr><vt:lpstr>" +
-         std::string(tw::drawapp::ConnectorMasterNameU) +
+         std::string(tw::EventMasterName) + "</vt:lpstr><vt:lpstr>" +
+         std::string(tw::ConnectorMasterName) +
          "</vt:lpstr></vt:vector></TitlesOfParts><LinksUpToDate>false</"
          "LinksUpToDate><SharedDoc>false</SharedDoc>"
          "<HyperlinksChanged>false</HyperlinksChanged><AppVersion>16.0000</AppVersion></"
