@@ -188,6 +188,14 @@ TEST_F(FileMode, BadOptionsAreRefusedAndNothingIsWritten) {
   EXPECT_EQ(listing(), std::vector<std::string>{"plan.vsdx"});
 }
 
+// A sample drawing with the last bytes of one of its parts cut off.
+std::string cutShort(const std::string& part) {
+  Entries entries = readZip(readFile(kSamples + "/dh__test4_connectors.vsdx"));
+  for (auto& [name, bytes] : entries)
+    if (name == part) bytes.resize(bytes.size() - 10);
+  return makeZip(entries);
+}
+
 TEST_F(FileMode, RefusedFilesAreNamedAndLeftAlone) {
   struct Case {
     std::string name;
@@ -201,6 +209,9 @@ TEST_F(FileMode, RefusedFilesAreNamedAndLeftAlone) {
       {"cycle.vsdx", readFile(kSamples + "/lv__recursion-cycle.vsdx"), "[Content_Types].xml"},
       {"boxes.vsdx", readFile(kSamples + "/ibm__Boxes.vssx"), "stencil"},
       {"Tarnwick.vssx", readFile(TW_STENCIL_FILE), "stencil"},
+      {"document.vsdx", cutShort("visio/document.xml"), "visio/document.xml"},
+      {"windows.vsdx", cutShort("visio/windows.xml"), "visio/windows.xml"},
+      {"app.vsdx", cutShort("docProps/app.xml"), "docProps/app.xml"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "model_xml.h"
+#include "platform/text/text.h"
 
 namespace tw::drawapp {
 
@@ -19,6 +20,30 @@ const vsdx::Relationship* findRel(const vsdx::Package& pkg, const std::string& s
   for (const auto& r : pkg.relationships(source))
     if (r.id == id) return &r;
   return nullptr;
+}
+
+// Whether a part holds XML, by its content type or, failing that, its name.
+bool isXmlPart(const vsdx::Part& part) {
+  const std::string_view ct = part.contentType;
+  if (ct.ends_with("+xml") || ct == "application/xml" || ct == "text/xml") return true;
+  const std::string_view n = part.name;
+  return ct.empty() && n.size() > 4 && equalsIgnoreCase(n.substr(n.size() - 4), ".xml");
+}
+
+// Every XML part the model does not read itself (the document part, windows,
+// document properties, themes, ...) must still be well-formed: a drawing with
+// one damaged part is refused whole, before anything could be written back.
+void checkOtherXmlParts(const vsdx::Package& pkg, const Doc& doc, const std::string& what) {
+  std::set<std::string> parsed;
+  if (doc.pagesXml) parsed.insert(doc.pagesXml->name);
+  if (doc.mastersXml) parsed.insert(doc.mastersXml->name);
+  for (const auto& p : doc.pages) parsed.insert(p->part->name);
+  for (const auto& m : doc.masters) parsed.insert(m->part->name);
+  for (const std::string& name : pkg.partNames()) {
+    const vsdx::Part& part = pkg.part(name);
+    if (parsed.count(name) || !isXmlPart(part)) continue;
+    checkWellFormed(part.bytes, name, what);
+  }
 }
 
 }  // namespace
@@ -39,6 +64,7 @@ void Model::loadDrawing(const vsdx::Package& pkg, const std::string& name) {
   packageParts_ = pkg.partNames();
   loadDoc(*doc, pkg, *docPart);
   if (doc->pages.empty()) fileError(name + ": the drawing has no pages");
+  checkOtherXmlParts(pkg, *doc, name);
   drawing = std::move(doc);
   activePage = drawing->pages.front().get();
   selection.clear();

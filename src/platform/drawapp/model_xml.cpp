@@ -24,6 +24,12 @@ constexpr unsigned kParseFlags = pugi::parse_cdata | pugi::parse_escapes | pugi:
                                  pugi::parse_ws_pcdata | pugi::parse_declaration | pugi::parse_pi |
                                  pugi::parse_comments;
 
+[[noreturn]] void refuseMalformed(const pugi::xml_parse_result& r, const std::string& partName,
+                                  const std::string& what) {
+  throw Error(errkind::kFile, what + ": malformed XML in " + partName + " at byte " +
+                                  std::to_string(r.offset) + " (" + r.description() + ")");
+}
+
 }  // namespace
 
 namespace detail {
@@ -141,14 +147,20 @@ std::string declaredXml(const char* rootName) {
          kVisioNs + "' xmlns:r='" + kRelNs + "' xml:space='preserve'/>";
 }
 
+void checkWellFormed(const std::string& bytes, const std::string& partName,
+                     const std::string& what) {
+  pugi::xml_document doc;
+  const pugi::xml_parse_result r =
+      doc.load_buffer(bytes.data(), bytes.size(), kParseFlags, pugi::encoding_auto);
+  if (!r) refuseMalformed(r, partName, what);
+}
+
 }  // namespace detail
 
 void parseXml(XmlPart& part, const std::string& bytes, const std::string& what) {
   const pugi::xml_parse_result r =
       part.xml.load_buffer(bytes.data(), bytes.size(), kParseFlags, pugi::encoding_auto);
-  if (!r)
-    detail::fileError(what + ": malformed XML in " + part.name + " at byte " +
-                      std::to_string(r.offset) + " (" + r.description() + ")");
+  if (!r) refuseMalformed(r, part.name, what);
 }
 
 std::string serializeXml(const XmlPart& part) {

@@ -35,6 +35,11 @@ CellAddr topCell(const char* name);
 // A new Section child at the place Visio's schema gives sections.
 pugi::xml_node insertSectionNode(pugi::xml_node shape);
 
+// Raises EFileError, naming `what` (the file) and the part, when `bytes` is
+// not well-formed XML.
+void checkWellFormed(const std::string& bytes, const std::string& partName,
+                     const std::string& what);
+
 // An empty part of the Visio namespace with `rootName` as its root element.
 std::string declaredXml(const char* rootName);
 

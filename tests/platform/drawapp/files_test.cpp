@@ -125,6 +125,32 @@ TEST(Samples, DamagedOrForeignFilesAreRefusedNamingTheProblem) {
   }
 }
 
+// Any XML part cut short, not only those the model reads itself, refuses the
+// whole drawing, naming the file and the part.
+TEST(Samples, AnyXmlPartCutShortIsRefusedNamingThePart) {
+  const std::string file = kSamples + "/poi__60973.vsdx";
+  const Package original = Package::load(file);
+  const char* parts[] = {
+      "/visio/document.xml",    "/visio/windows.xml",         "/docProps/app.xml",
+      "/docProps/core.xml",     "/docProps/custom.xml",       "/visio/pages/pages.xml",
+      "/visio/pages/page2.xml", "/visio/masters/masters.xml", "/visio/masters/master7.xml",
+  };
+  for (const char* part : parts) {
+    ASSERT_TRUE(original.has(part)) << part;
+    Package pkg = original;
+    const std::string& bytes = pkg.part(part).bytes;
+    pkg.setPart(part, pkg.part(part).contentType, bytes.substr(0, bytes.size() - 20));
+    std::string kind;
+    const std::string msg = errorOf([&] { DrawingApp::load(pkg, file); }, &kind);
+    EXPECT_EQ(kind, "EFileError") << part;
+    EXPECT_THAT(msg, ::testing::HasSubstr(file)) << part;
+    EXPECT_THAT(msg, ::testing::HasSubstr(std::string("malformed XML in ") + part)) << part;
+  }
+  // Parts that are not XML are not read as XML.
+  EXPECT_TRUE(original.has("/docProps/thumbnail.emf"));
+  EXPECT_NO_THROW(DrawingApp::load(original, file));
+}
+
 // Sample shapes seen through the model: inherited rows, Connect elements.
 TEST(Samples, ShapeDataAndConnectionsOfASample) {
   const Package pkg = Package::load(kSamples + "/lv__tdf136564-WhiteTextBackground.vsdx");
