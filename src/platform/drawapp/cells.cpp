@@ -35,6 +35,7 @@ bool isTextCell(const CellAddr& a) {
            a.cell == "SortKey";
   if (a.section == "User") return a.cell == "Value" || a.cell == "Prompt";
   if (a.section == "Field") return a.cell == "Value";
+  if (a.section == "Actions") return a.cell == "Menu" || a.cell == "TagName";
   return false;
 }
 
@@ -58,6 +59,9 @@ const SectionCells kProperty{"Property",
                              {"Value", "Prompt", "Label", "Format", "SortKey", "Type", "Invisible",
                               "Verify", "LangID", "Calendar"}};
 const SectionCells kUser{"User", {"Value", "Prompt"}};
+const SectionCells kActions{"Actions",
+                            {"Action", "Menu", "TagName", "ButtonFace", "SortKey", "Checked",
+                             "Disabled", "ReadOnly", "Invisible", "BeginGroup", "FlyoutChild"}};
 const SectionCells kConnection{"Connection",
                                {"X", "Y", "DirX", "DirY", "Type", "AutoGen", "Prompt"}};
 const SectionCells kGeometryRow{"Geometry", {"X", "Y", "A", "B", "C", "D", "E"}};
@@ -360,7 +364,9 @@ std::optional<CellAddr> Model::addrFromName(std::string_view name) const {
   auto named = [&](const SectionCells& sc, std::string_view rest) -> bool {
     const std::size_t dot = rest.find('.');
     const std::string_view row = rest.substr(0, dot);
-    const std::string_view cell = dot == std::string_view::npos ? "Value" : rest.substr(dot + 1);
+    // A row's name alone stands for its first cell ("Prop.X" is its Value).
+    const std::string_view cell =
+        dot == std::string_view::npos ? sc.cells[0] : rest.substr(dot + 1);
     if (row.empty() || !knownCell(sc, cell)) return false;
     a.section = sc.section;
     a.rowN = std::string(row);
@@ -385,6 +391,8 @@ std::optional<CellAddr> Model::addrFromName(std::string_view name) const {
     return named(kProperty, name.substr(5)) ? std::optional(a) : std::nullopt;
   if (name.starts_with("User."))
     return named(kUser, name.substr(5)) ? std::optional(a) : std::nullopt;
+  if (name.starts_with("Actions."))
+    return named(kActions, name.substr(8)) ? std::optional(a) : std::nullopt;
   if (name.starts_with("Connections."))
     return indexed(kConnection, name.substr(12), 1) ? std::optional(a) : std::nullopt;
   if (name.starts_with("Geometry")) {

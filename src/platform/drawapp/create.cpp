@@ -50,6 +50,9 @@ void Model::createDrawing(const std::string& name) {
   cell("DrawingScale", "0.03937007874015748", "MM");
   cell("DrawingSizeType", "0", nullptr);
   cell("DrawingScaleType", "0", nullptr);
+  const std::string actions = pageActionsSection();
+  if (!sheet.append_buffer(actions.data(), actions.size()))
+    fileError(name + ": the page's actions cannot be written");
   setRelId(entry, "");
 
   auto page = std::make_unique<PageM>();
