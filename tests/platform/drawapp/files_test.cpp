@@ -182,8 +182,9 @@ class EditedDrawing : public ::testing::Test {
   void SetUp() override {
     auto made = DrawingApp::createNew("edited.vsdx");
     const AutoRef vis = made->application();
-    const AutoRef master =
-        vis.getRef("Documents", {kStencilFile}).getRef("Masters").getRef("ItemU", {"Событие"});
+    const AutoRef master = vis.getRef("Documents", {std::string(StencilFileName)})
+                               .getRef("Masters")
+                               .getRef("ItemU", {"Событие"});
     vis.getRef("ActivePage").call("Drop", {master.asVariant(), 1, 1});
     vis.getRef("ActivePage").call("Drop", {master.asVariant(), 3, 1});
     made->store(pkg_);
@@ -307,7 +308,8 @@ TEST(Samples, DroppingIntoASampleAddsTheMasterBesideItsOwn) {
   {
     auto app = DrawingApp::load(pkg, "sample.vsdx");
     const AutoRef vis = app->application();
-    const AutoRef master = vis.getRef("Documents", {kStencilFile}).getRef("Masters", {"Событие"});
+    const AutoRef master =
+        vis.getRef("Documents", {std::string(StencilFileName)}).getRef("Masters", {"Событие"});
     const AutoRef e = vis.getRef("ActivePage").getRef("Drop", {master.asVariant(), 2, 2});
     EXPECT_EQ(e.get("ID").toInt(), 6);  // the sample's shapes end at ID 5
     WritePropValue(e, RowNumber, "P1");
@@ -396,7 +398,7 @@ TEST(Samples, AChangeRewritesOnlyItsPartAndKeepsTheRestOfIt) {
 TEST(MadeDrawing, ReadsBackWithTheSameShapesValuesAndConnections) {
   auto app = DrawingApp::createNew("made.vsdx");
   const AutoRef vis = app->application();
-  const AutoRef masters = vis.getRef("Documents", {kStencilFile}).getRef("Masters");
+  const AutoRef masters = vis.getRef("Documents", {std::string(StencilFileName)}).getRef("Masters");
   const AutoRef page = vis.getRef("ActiveWindow").getRef("Page");
   auto drop = [&](const char* m, double x, double y) {
     return page.getRef("Drop", {masters.getRef("ItemU", {m}).asVariant(), x, y});

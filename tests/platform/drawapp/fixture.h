@@ -7,13 +7,11 @@
 #include <string>
 
 #include "platform/automation/automation.h"
+#include "platform/automation/visio.h"
 #include "platform/drawapp/drawing_app.h"
 #include "platform/error.h"
 
 namespace tw::drawapp::testing {
-
-// The name the application opens the project's stencil under by default.
-inline constexpr const char* kStencilFile = "Tarnwick.vssx";
 
 class DrawingTest : public ::testing::Test {
  protected:
@@ -23,7 +21,9 @@ class DrawingTest : public ::testing::Test {
   }
 
   AutoRef master(const std::string& nameU) const {
-    return vis_.getRef("Documents", {kStencilFile}).getRef("Masters").getRef("ItemU", {nameU});
+    return vis_.getRef("Documents", {std::string(StencilFileName)})
+        .getRef("Masters")
+        .getRef("ItemU", {nameU});
   }
   AutoRef page() const { return vis_.getRef("ActiveWindow").getRef("Page"); }
   AutoRef shapes() const { return vis_.getRef("ActivePage").getRef("Shapes"); }

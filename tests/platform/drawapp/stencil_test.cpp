@@ -135,7 +135,7 @@ TEST(StencilActions, ADroppedEventAndTheDrawingsPageCarryThem) {
   {
     auto app = DrawingApp::createNew("plan.vsdx");
     const AutoRef vis = app->application();
-    const AutoRef master = vis.getRef("Documents", {kStencilFile})
+    const AutoRef master = vis.getRef("Documents", {std::string(StencilFileName)})
                                .getRef("Masters")
                                .getRef("ItemU", {std::string(EventMasterName)});
     vis.getRef("ActivePage").call("Drop", {master.asVariant(), 2, 9});

@@ -14,7 +14,7 @@
 #include "platform/error.h"
 #include "platform/vsdx/package.h"
 #include "platform/vsdx/schema.h"
-#include "platform/vsdx/tools/plan.h"
+#include "tools/plan.h"
 #include "zip_fixture.h"
 
 using tw::AutoRef;
