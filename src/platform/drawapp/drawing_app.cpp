@@ -12,10 +12,6 @@ namespace tw::drawapp {
 
 namespace {
 
-std::string stencilNameOf(const DrawingAppOptions& options) {
-  return options.stencilName.empty() ? std::string(StencilFileName) : options.stencilName;
-}
-
 bool allDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -28,7 +24,7 @@ DrawingApp::~DrawingApp() = default;
 std::unique_ptr<DrawingApp> DrawingApp::createNew(const std::string& name,
                                                   const DrawingAppOptions& options) {
   auto m = std::make_shared<Model>();
-  m->openStencil(stencilNameOf(options));
+  m->openStencil(options.stencilName);
   m->createDrawing(name);
   return std::unique_ptr<DrawingApp>(new DrawingApp(std::move(m)));
 }
@@ -36,7 +32,7 @@ std::unique_ptr<DrawingApp> DrawingApp::createNew(const std::string& name,
 std::unique_ptr<DrawingApp> DrawingApp::load(const vsdx::Package& package, const std::string& name,
                                              const DrawingAppOptions& options) {
   auto m = std::make_shared<Model>();
-  m->openStencil(stencilNameOf(options));
+  m->openStencil(options.stencilName);
   m->loadDrawing(package, name);
   return std::unique_ptr<DrawingApp>(new DrawingApp(std::move(m)));
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/automation/automation.h"
+#include "platform/automation/visio.h"
 #include "platform/vsdx/package.h"
 
 namespace tw::drawapp {
@@ -19,10 +20,10 @@ class Model;  // the documents, pages, shapes and masters behind the dispatch ob
 
 struct DrawingAppOptions {
   // The name the project's stencil is open under; it answers to this name
-  // only. Visio names a document after its file, so by default (empty) it is
-  // the file we ship, StencilFileName; tests give the legacy StencilName to
-  // play a planner's older set-up.
-  std::string stencilName;
+  // only. Visio names a document after its file, so by default it is the
+  // file we ship; tests give the legacy StencilName to play a planner's
+  // older set-up.
+  std::string stencilName = std::string(StencilFileName);
 };
 
 class DrawingApp {

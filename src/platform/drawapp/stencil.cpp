@@ -1,6 +1,7 @@
-// The project's stencil "Tarnwick.vss": the event master "Событие" and the
-// connector master "Velmar Connector". Lengths are inches (Visio's internal
-// unit); the event is 40 x 20 mm.
+// The project's stencil (the legacy "Tarnwick.vss", shipped as
+// "Tarnwick.vssx"): the event master "Событие" and the connector master
+// "Velmar Connector". Lengths are inches (Visio's internal unit); the event
+// is 40 x 20 mm.
 #include "stencil.h"
 
 #include "platform/vsdx/schema.h"
