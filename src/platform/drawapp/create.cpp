@@ -12,21 +12,29 @@ namespace tw::drawapp {
 
 using namespace detail;
 
+namespace {
+
+// A part made here from its XML text.
+std::unique_ptr<XmlPart> makePart(const std::string& name, const char* contentType,
+                                  const std::string& xml, const std::string& what) {
+  auto part = std::make_unique<XmlPart>();
+  part->name = name;
+  part->contentType = contentType;
+  parseXml(*part, xml, what);
+  return part;
+}
+
+}  // namespace
+
 void Model::createDrawing(const std::string& name) {
   auto doc = std::make_unique<Doc>();
   doc->model = this;
   doc->name = name;
   doc->isNew = true;
-  doc->document = std::make_unique<XmlPart>();
-  doc->document->name = doc->documentPart;
-  doc->document->contentType = ctype::kDrawing;
-  parseXml(*doc->document, documentXml(), name);
+  doc->document = makePart(doc->documentPart, ctype::kDrawing, documentXml(), name);
   doc->document->added = doc->document->dirty = true;
 
-  doc->pagesXml = std::make_unique<XmlPart>();
-  doc->pagesXml->name = "/visio/pages/pages.xml";
-  doc->pagesXml->contentType = ctype::kPages;
-  parseXml(*doc->pagesXml, declaredXml("Pages"), name);
+  doc->pagesXml = makePart("/visio/pages/pages.xml", ctype::kPages, declaredXml("Pages"), name);
   doc->pagesXml->added = doc->pagesXml->dirty = true;
 
   // One A4 page, portrait, in millimetres: room for the events dropped at (2, 9) in.
@@ -59,10 +67,7 @@ void Model::createDrawing(const std::string& name) {
   page->doc = doc.get();
   page->entry = entry;
   page->serial = newSerial();
-  page->part = std::make_unique<XmlPart>();
-  page->part->name = "/visio/pages/page1.xml";
-  page->part->contentType = ctype::kPage;
-  parseXml(*page->part, declaredXml("PageContents"), name);
+  page->part = makePart("/visio/pages/page1.xml", ctype::kPage, declaredXml("PageContents"), name);
   page->part->added = page->part->dirty = true;
   doc->pages.push_back(std::move(page));
 
@@ -78,10 +83,8 @@ void Model::openStencil(const std::string& name) {
   doc->model = this;
   doc->name = name;
   doc->stencil = true;
-  doc->mastersXml = std::make_unique<XmlPart>();
-  doc->mastersXml->name = "/visio/masters/masters.xml";
-  doc->mastersXml->contentType = ctype::kMasters;
-  parseXml(*doc->mastersXml, stencilMastersXml(), doc->name);
+  doc->mastersXml =
+      makePart("/visio/masters/masters.xml", ctype::kMasters, stencilMastersXml(), doc->name);
   const std::vector<std::string> parts = stencilMasterParts();
   std::size_t i = 0;
   for (pugi::xml_node entry : doc->mastersXml->xml.document_element().children("Master")) {
@@ -89,10 +92,8 @@ void Model::openStencil(const std::string& name) {
     m->doc = doc.get();
     m->id = entry.attribute("ID").as_int();
     m->entry = entry;
-    m->part = std::make_unique<XmlPart>();
-    m->part->name = "/visio/masters/master" + std::to_string(i + 1) + ".xml";
-    m->part->contentType = ctype::kMaster;
-    parseXml(*m->part, parts.at(i), doc->name);
+    m->part = makePart("/visio/masters/master" + std::to_string(i + 1) + ".xml", ctype::kMaster,
+                       parts.at(i), doc->name);
     m->index();
     doc->masters.push_back(std::move(m));
     ++i;
@@ -120,12 +121,9 @@ MasterM* Model::copyMaster(MasterM& src) {
     if (!uid.empty() && !muid.empty() ? muid == uid : m->nameU() == src.nameU()) return m.get();
   }
   if (!d.mastersXml) {
-    d.mastersXml = std::make_unique<XmlPart>();
-    d.mastersXml->name = freePartName("/visio/masters/", "masters");
-    if (d.mastersXml->name == "/visio/masters/masters1.xml")
-      d.mastersXml->name = "/visio/masters/masters.xml";
-    d.mastersXml->contentType = ctype::kMasters;
-    parseXml(*d.mastersXml, declaredXml("Masters"), d.name);
+    std::string name = freePartName("/visio/masters/", "masters");
+    if (name == "/visio/masters/masters1.xml") name = "/visio/masters/masters.xml";
+    d.mastersXml = makePart(name, ctype::kMasters, declaredXml("Masters"), d.name);
     d.mastersXml->added = true;
   }
   pugi::xml_node root = d.mastersXml->xml.document_element();

@@ -22,6 +22,16 @@ const vsdx::Relationship* findRel(const vsdx::Package& pkg, const std::string& s
   return nullptr;
 }
 
+// A part of the package, parsed.
+std::unique_ptr<XmlPart> readPart(const vsdx::Package& pkg, const std::string& name,
+                                  const std::string& what) {
+  auto part = std::make_unique<XmlPart>();
+  part->name = name;
+  part->contentType = pkg.part(name).contentType;
+  parseXml(*part, pkg.part(name).bytes, what);
+  return part;
+}
+
 // Whether a part holds XML, by its content type or, failing that, its name.
 bool isXmlPart(const vsdx::Part& part) {
   const std::string_view ct = part.contentType;
@@ -94,10 +104,7 @@ void Model::loadDoc(Doc& doc, const vsdx::Package& pkg, const std::string& docPa
   if (auto pagesPart = pkg.target(docPart, rel::kPages)) {
     if (!seen.insert(*pagesPart).second) fileError(what + ": relationship loop at " + *pagesPart);
     if (!pkg.has(*pagesPart)) fileError(what + ": the pages part " + *pagesPart + " is missing");
-    doc.pagesXml = std::make_unique<XmlPart>();
-    doc.pagesXml->name = *pagesPart;
-    doc.pagesXml->contentType = pkg.part(*pagesPart).contentType;
-    parseXml(*doc.pagesXml, pkg.part(*pagesPart).bytes, what);
+    doc.pagesXml = readPart(pkg, *pagesPart, what);
     for (pugi::xml_node entry : doc.pagesXml->xml.document_element().children("Page")) {
       const std::string label = std::string("'") + entry.attribute("NameU").value() + "'";
       const std::string target = partFor(*pagesPart, entry, "page", label, rel::kPage);
@@ -106,10 +113,7 @@ void Model::loadDoc(Doc& doc, const vsdx::Package& pkg, const std::string& docPa
       page->doc = &doc;
       page->entry = entry;
       page->serial = newSerial();
-      page->part = std::make_unique<XmlPart>();
-      page->part->name = target;
-      page->part->contentType = pkg.part(target).contentType;
-      parseXml(*page->part, pkg.part(target).bytes, what);
+      page->part = readPart(pkg, target, what);
       if (!page->part->xml.document_element())
         fileError(what + ": the page part " + target + " is empty");
       doc.pages.push_back(std::move(page));
@@ -123,10 +127,7 @@ void Model::loadDoc(Doc& doc, const vsdx::Package& pkg, const std::string& docPa
       fileError(what + ": relationship loop at " + *mastersPart);
     if (!pkg.has(*mastersPart))
       fileError(what + ": the masters part " + *mastersPart + " is missing");
-    doc.mastersXml = std::make_unique<XmlPart>();
-    doc.mastersXml->name = *mastersPart;
-    doc.mastersXml->contentType = pkg.part(*mastersPart).contentType;
-    parseXml(*doc.mastersXml, pkg.part(*mastersPart).bytes, what);
+    doc.mastersXml = readPart(pkg, *mastersPart, what);
     for (pugi::xml_node entry : doc.mastersXml->xml.document_element().children("Master")) {
       const std::string label = std::string("'") + entry.attribute("NameU").value() + "'";
       const std::string target = partFor(*mastersPart, entry, "master", label, rel::kMaster);
@@ -134,10 +135,7 @@ void Model::loadDoc(Doc& doc, const vsdx::Package& pkg, const std::string& docPa
       m->doc = &doc;
       m->id = entry.attribute("ID").as_int();
       m->entry = entry;
-      m->part = std::make_unique<XmlPart>();
-      m->part->name = target;
-      m->part->contentType = pkg.part(target).contentType;
-      parseXml(*m->part, pkg.part(target).bytes, what);
+      m->part = readPart(pkg, target, what);
       m->index();
       doc.masters.push_back(std::move(m));
     }
