@@ -79,7 +79,7 @@ class Startup : public ::testing::Test {
   void TearDown() override { setMessageBoxes(nullptr); }
   int run(std::vector<std::string> args) {
     args.insert(args.begin(), "/opt/tarnwick/tarnwick");
-    return RunTarnwick(args, backend, routines);
+    return RunTarnwick(parseCommandLine(args), backend, routines);
   }
 
   std::shared_ptr<App> app;
