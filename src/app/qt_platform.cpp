@@ -26,9 +26,12 @@ void filterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
 
 void prepareQtPlatform() {
 #ifndef _WIN32
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
-      std::getenv("WAYLAND_DISPLAY") == nullptr)
-    setenv("QT_QPA_PLATFORM", "minimal", 1);
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    // An X display that cannot be reached (a server gone, a session without
+    // forwarding) would make Qt abort; falling back to the minimal platform
+    // lets the run end as it would without a display, Qt's reason printed.
+    setenv("QT_QPA_PLATFORM", std::getenv("DISPLAY") == nullptr ? "minimal" : "xcb;minimal", 1);
+  }
 #endif
   static bool installed = false;
   if (installed) return;
