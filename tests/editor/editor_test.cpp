@@ -226,7 +226,7 @@ TEST_F(EditorTest, CommandSixOpensOnTheFirstOfThreeSelectedShapes) {
   int rc = -1;
   drive(
       [&] {
-        rc = RunTarnwick({"tarnwick", "6"}, backend, defaultCommandRoutines());
+        rc = RunTarnwick(parseCommandLine({"tarnwick", "6"}), backend, defaultCommandRoutines());
       },
       [&](QDialog& d) {
         number = text(d, "edtNUMBER");
