@@ -1,6 +1,7 @@
 #!/bin/bash
 # With an X display and no QT_QPA_PLATFORM, as a user runs it: the About box
-# (command 1) opens on that display and closes with Escape; the drawing is
+# (command 1) opens on that display and closes with its focused button (Esc
+# presses nothing: the button is not the cancel button); the drawing is
 # left as it was. With a display that cannot be reached, command 1 is refused
 # at once instead of Qt aborting.
 #   display_e2e.sh TARNWICK MAKEPLAN WORKDIR
@@ -41,7 +42,7 @@ for _ in $(seq 200); do
   sleep 0.1
 done
 [[ -n "$id" ]] || fail "the About box did not open"
-DISPLAY="$display" xdotool windowfocus --sync "$id" key Escape
+DISPLAY="$display" xdotool windowfocus --sync "$id" key space
 rc=0
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 wait "$app" || rc=$?

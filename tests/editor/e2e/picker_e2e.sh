@@ -6,11 +6,11 @@
 #            current, the name title is clicked, and OK takes that record.
 # placement: four runs open the subdivision picker and cancel it, one of them
 #            at once: the window keeps its size, the stored placement stays.
-# Exits 77 (skipped) when Xvfb, xdotool or openbox is missing.
+# Exits 77 (skipped) when Xvfb, xdotool, xprop or openbox is missing.
 set -euo pipefail
 mode="$1" tarnwick="$(realpath "$2")" tool="$(realpath "$3")" work="$(realpath -m "$4")"
 here="$(cd "$(dirname "$0")" && pwd)"
-for t in Xvfb xdotool openbox isql-fb; do
+for t in Xvfb xdotool xprop openbox isql-fb; do
   command -v "$t" >/dev/null || { echo "$t missing"; exit 77; }
 done
 
@@ -41,7 +41,12 @@ export QT_QPA_PLATFORM=xcb
 unset QT_QPA_PLATFORMTHEME
 openbox --sm-disable >openbox.log 2>&1 &
 wm=$!
-sleep 1
+# Windows mapped before the manager runs would go unframed: wait for it.
+for _ in $(seq 300); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || { echo "openbox did not start"; exit 1; }
 
 fail() { echo "FAIL: $*"; echo "--- run.log"; cat run.log 2>/dev/null || true; exit 1; }
 
