@@ -11,6 +11,7 @@
 #include "app/backends.h"
 #include "app/startup.h"
 #include "ui/messages.h"
+#include "ui/warning_boxes.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
 #endif
   }
   tw::Application app(argc, argv);
+  // The data layer's warnings reach the user as message boxes.
+  tw::installWarningBoxes();
 
   std::unique_ptr<tw::DrawingBackend> backend;
   try {

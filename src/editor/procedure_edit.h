@@ -71,10 +71,4 @@ void EditCurrentEvent(const QString& settingsFolder = QString());
 // Command 7: drops a new event at (2, 9), edits it, and leaves it selected.
 void DropNewEvent();
 
-// The subdivision lists by the rights field Z23.
-inline constexpr const char* SubdivisionSQL[2] = {
-    "SELECT ZNKOD AS KOD, ZO1 FROM ZN",
-    "SELECT ZNSKOD AS KOD, ZO1 FROM ZNS",
-};
-
 }  // namespace tw

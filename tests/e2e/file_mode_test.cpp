@@ -10,6 +10,8 @@
 
 #include "platform/vsdx/package.h"
 #include "zip_fixture.h"
+#include "samples.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace tw::vsdx::testing;
@@ -18,7 +20,7 @@ using ::testing::Not;
 
 namespace {
 
-const std::string kSamples = TW_SAMPLES_DIR;
+using tw::test::kSamples;
 
 struct Outcome {
   int rc = -1;
@@ -34,15 +36,6 @@ std::string quote(const std::string& s) {
 
 class FileMode : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tw_e2e_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   Outcome run(const std::string& program, const std::vector<std::string>& args) const {
     std::string cmd = "cd " + quote(dir_.string()) +
                       " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + quote(program);
@@ -73,7 +66,8 @@ class FileMode : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  fs::path dir_;
+  tw::test::TempFolder tmp_{"tw_e2e"};
+  const fs::path& dir_ = tmp_.path();
 };
 
 std::vector<std::vector<std::string>> rowsOf(const std::string& listing) {

@@ -11,13 +11,14 @@
 #include "drawing/events.h"
 #include "fixture.h"
 #include "platform/vsdx/package.h"
+#include "samples.h"
 
 namespace tw::drawapp::testing {
 namespace {
 
 using vsdx::Package;
 
-const std::string kSamples = TW_SAMPLES_DIR;
+using tw::test::kSamples;
 const char* kDocumentRel = "http://schemas.microsoft.com/visio/2010/relationships/document";
 const char* kPagesRel = "http://schemas.microsoft.com/visio/2010/relationships/pages";
 const char* kPageRel = "http://schemas.microsoft.com/visio/2010/relationships/page";

@@ -15,6 +15,7 @@
 #include "platform/vsdx/package.h"
 #include "platform/vsdx/tools/plan.h"
 #include "zip_fixture.h"
+#include "samples.h"
 
 using tw::AutoRef;
 using tw::vsdx::Package;
@@ -22,7 +23,7 @@ using namespace tw::vsdx::testing;
 
 namespace {
 
-const std::string kSamples = TW_SAMPLES_DIR;
+using tw::test::kSamples;
 const char* kPageRel = "http://schemas.microsoft.com/visio/2010/relationships/page";
 const char* kPagesRel = "http://schemas.microsoft.com/visio/2010/relationships/pages";
 const char* kDocRel = "http://schemas.microsoft.com/visio/2010/relationships/document";

@@ -11,6 +11,8 @@
 
 #include "platform/error.h"
 #include "zip_fixture.h"
+#include "samples.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 using tw::vsdx::Package;
@@ -19,7 +21,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-const std::string kSamples = TW_SAMPLES_DIR;
+using tw::test::kSamples;
 
 const char* kTypes =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
@@ -77,17 +79,6 @@ std::string refusal(const std::string& zipBytes, const tw::vsdx::Limits& limits 
 
 class VsdxSave : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tw_vsdx_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
-  }
   std::vector<std::string> listing() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_))
@@ -95,7 +86,8 @@ class VsdxSave : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  fs::path dir_;
+  tw::test::TempFolder tmp_{"tw_vsdx"};
+  const fs::path& dir_ = tmp_.path();
 };
 
 }  // namespace
