@@ -2,10 +2,8 @@
 // after a failed one, and when the save itself fails.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include "app/backends.h"
@@ -19,6 +17,7 @@
 #include "zip_fixture.h"
 #include "temp_folder.h"
 #include "recording_boxes.h"
+#include "file_size_limit.h"
 
 namespace fs = std::filesystem;
 using namespace tw::vsdx::testing;
@@ -100,16 +99,12 @@ TEST_F(FileBackend, AFailedCommandThatChangedNothingWritesNothing) {
 }
 
 TEST_F(FileBackend, AFailedSaveIsReportedOnceAndKeepsTheOldFile) {
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit oldLimit{};
-  ::getrlimit(RLIMIT_FSIZE, &oldLimit);
-  rlimit limit = oldLimit;
-  limit.rlim_cur = 200;
-  ::setrlimit(RLIMIT_FSIZE, &limit);
-  const int rc = runEdit([] { tw::WritePropValue(tw::CurrentShape, tw::RowName, "новое имя"); },
-                         {"--select", "Событие"});
-  ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-  std::signal(SIGXFSZ, oldHandler);
+  int rc = 0;
+  {
+    const tw::test::FileSizeLimit diskFull(200);
+    rc = runEdit([] { tw::WritePropValue(tw::CurrentShape, tw::RowName, "новое имя"); },
+                 {"--select", "Событие"});
+  }
   EXPECT_EQ(rc, 1);
   ASSERT_EQ(boxes_.shown.size(), 1u);
   EXPECT_THAT(boxes_.shown[0].text.toStdString(), HasSubstr(plan_));

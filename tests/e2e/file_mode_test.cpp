@@ -59,13 +59,7 @@ class FileMode : public ::testing::Test {
     EXPECT_EQ(r.rc, 0) << r.err;
     return path(name);
   }
-  std::vector<std::string> listing() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_))
-      names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> listing() const { return tmp_.names(); }
   tw::test::TempFolder tmp_{"tw_e2e"};
   const fs::path& dir_ = tmp_.path();
 };
