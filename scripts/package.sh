@@ -36,7 +36,7 @@ echo "== installing it"
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -qq "$root/$deb" >/dev/null
 work=$(mktemp -d)
-trap 'rm -rf "$work"; apt-get remove -y -qq tarnwick >/dev/null || true' EXIT
+trap 'cd "$root"; rm -rf "$work"; apt-get remove -y -qq tarnwick >/dev/null || true' EXIT
 installed=/usr/bin/tarnwick
 [ -x "$installed" ] || { echo "package.sh: $installed was not installed" >&2; exit 1; }
 cd "$work"
