@@ -35,7 +35,6 @@ fail() {
 # The layer a source path belongs to.
 layer_of() {
   case $1 in
-    src/platform/vsdx/tools/*) echo tools ;;  # the drawing-file tools, until they move
     src/platform/*) echo platform ;;
     src/drawing/*) echo drawing ;;
     src/data/db/*) echo db ;;
