@@ -2,7 +2,6 @@
 // after a failed one, and when the save itself fails.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
