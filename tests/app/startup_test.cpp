@@ -215,7 +215,7 @@ TEST_F(Startup, WithoutADisplayACommandWithADialogChangesNothing) {
       EXPECT_TRUE(boxes.shown.empty());
     } else {
       ASSERT_EQ(boxes.shown.size(), 1u);
-      EXPECT_EQ(boxes.shown[0].second.toStdString(), c.message);
+      EXPECT_EQ(boxes.shown[0].text.toStdString(), c.message);
     }
   }
   EXPECT_EQ(event->values[0], "\"P1\"");  // renumbered by command 2 alone
