@@ -10,9 +10,11 @@
 
 #include "app/backends.h"
 #include "app/startup.h"
+#include "platform/process/termination.h"
 #include "ui/messages.h"
 
 int main(int argc, char** argv) {
+  tw::process::installTerminationHandlers();
   std::vector<std::string> args(argv, argv + argc);
   {
     // The listing only reads the drawing: no command, no dialogs, no Qt.
