@@ -1,0 +1,210 @@
+#!/bin/bash
+# The real executable in file mode over the embedded sample database, under
+# Xvfb, as a planner runs it:
+#   firebird_e2e.sh MODE TARNWICK PLAN_TOOL SAMPLE_DB WORKDIR
+# signal-INT, signal-TERM  Ctrl+C or `kill` while the editor is open and the
+#                          database attached: the run ends at once with 130 or
+#                          143 and the drawing is left byte for byte.
+# two-runs                 two editors open on one embedded database at once,
+#                          both attached, no error.
+# non-root                 the editor as user nobody, with no setting beyond
+#                          tarnwick.ini: the database attaches.
+# no-client                the client library hidden (a mount namespace of our
+#                          own): commands 1 and 2 work, command 6 reports the
+#                          missing client once and the editor opens.
+# Exits 77 (skipped) when something the mode needs is missing.
+set -euo pipefail
+mode="$1" tarnwick="$(realpath "$2")" tool="$(realpath "$3")" sample="$(realpath "$4")"
+work="$(realpath -m "$5")"
+skip() { echo "SKIP: $*"; exit 77; }
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || skip "Xvfb or xdotool missing"
+
+if [[ "$mode" == no-client && -z "${TW_IN_NAMESPACE:-}" ]]; then
+  [[ $(id -u) -eq 0 ]] || skip "hiding the client library needs root (a mount namespace)"
+  TW_IN_NAMESPACE=1 exec unshare --mount --propagation private "$0" "$@" ||
+    skip "no mount namespace here"
+fi
+
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+
+exec 3>display.txt
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >xvfb.log 2>&1 &
+xvfb=$!
+apps=()
+cleanup() {
+  for p in "${apps[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+for _ in $(seq 100); do [[ -s display.txt ]] && break; sleep 0.1; done
+export DISPLAY=":$(head -1 display.txt)"
+export QT_QPA_PLATFORM=xcb
+unset QT_QPA_PLATFORMTHEME FIREBIRD FIREBIRD_LOCK
+
+fail() {
+  echo "FAIL: $*"
+  for f in run*.log; do [[ -f "$f" ]] && { echo "--- $f"; cat "$f"; }; done
+  exit 1
+}
+
+# The program reads tarnwick.ini beside itself: a link to the binary in a
+# folder of its own, with the settings and a copy of the database.
+setup() {  # folder owner
+  mkdir -p "$1/bin"
+  ln "$tarnwick" "$1/bin/tarnwick" 2>/dev/null || cp "$tarnwick" "$1/bin/tarnwick"
+  cp "$sample" "$1/sample.fdb"
+  printf 'base=%s\r\nuser=IVANOV\r\npassword=ivanov1\r\n' "$1/sample.fdb" >"$1/bin/tarnwick.ini"
+  chown -R "$2" "$1"
+  chmod 755 "$1" "$1/bin"
+}
+
+# Starts a run in the background; its PID goes to $app. Run through `env` so
+# that SIGINT is not ignored the way a script's background jobs have it.
+start() {  # log, then the command line
+  local log="$1"
+  shift
+  env --default-signal=INT,TERM "$@" >"$log" 2>&1 &
+  app=$!
+  apps+=("$app")
+}
+
+window() {  # name pattern, pid: waits for the window and prints its id
+  local id
+  for _ in $(seq 300); do
+    id=$(xdotool search --all --onlyvisible --pid "$2" --name "$1" 2>/dev/null | head -1) || true
+    [[ -n "$id" ]] && { echo "$id"; return 0; }
+    kill -0 "$2" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+attached() {  # pid: whether the process has the database file open
+  local f
+  for f in /proc/"$1"/fd/*; do
+    [[ "$(readlink "$f" 2>/dev/null)" == *.fdb ]] && return 0
+  done
+  return 1
+}
+
+ends() {  # pid, seconds: waits for the end; the exit code goes to $rc
+  local i
+  rc=0
+  for i in $(seq $(($2 * 10))); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$1" 2>/dev/null && { rc=timeout; return 0; }
+  wait "$1" || rc=$?
+}
+
+# Lines of a run's standard error that are its own reports.
+reports() { grep -c '^tarnwick: ' "$1" || true; }
+
+# The editor on event E of a small plan in folder $1, as user $2.
+editor() {  # folder, user, log
+  eval "$("$tool" make "$1/plan.vsdx")"  # sets A, B and E
+  chown "$2" "$1/plan.vsdx"
+  cp "$1/plan.vsdx" "$1/plan.before"
+  if [[ "$2" == root ]]; then
+    start "$3" "$1/bin/tarnwick" --drawing "$1/plan.vsdx" --select "$E" 6
+  else
+    start "$3" runuser -u "$2" -- env HOME="$1" "$1/bin/tarnwick" --drawing "$1/plan.vsdx" --select "$E" 6
+    # The process that owns the window is the program under runuser.
+    for _ in $(seq 50); do
+      child=$(pgrep -P "$app" -x tarnwick || true)
+      [[ -n "$child" ]] && break
+      sleep 0.1
+    done
+  fi
+}
+
+cancel() {  # window: Escape closes the editor without saving
+  xdotool windowfocus --sync "$1" key Escape || true
+}
+
+case "$mode" in
+  signal-INT | signal-TERM)
+    sig="${mode#signal-}"
+    want=$([[ $sig == INT ]] && echo 130 || echo 143)
+    setup "$work/a" root
+    editor "$work/a" root run.log
+    w=$(window 'Редактор события' "$app") || fail "the editor did not open"
+    attached "$app" || fail "the database is not attached"
+    t0=$(date +%s%N)
+    kill -"$sig" "$app"
+    ends "$app" 5
+    ms=$((($(date +%s%N) - t0) / 1000000))
+    [[ "$rc" == "$want" ]] || fail "SIG$sig: exit code $rc, expected $want"
+    ((ms < 2000)) || fail "SIG$sig: the run took $ms ms to end"
+    cmp -s "$work/a/plan.vsdx" "$work/a/plan.before" || fail "the drawing changed"
+    leftovers=$(ls "$work/a" | grep -v -x -e bin -e sample.fdb -e plan.vsdx -e plan.before || true)
+    [[ -z "$leftovers" ]] || fail "files left beside the drawing: $leftovers"
+    echo "ended in $ms ms with $rc"
+    ;;
+
+  two-runs)
+    setup "$work/a" root
+    mkdir -p "$work/b"
+    editor "$work/a" root run1.log
+    first=$app
+    w1=$(window 'Редактор события' "$first") || fail "the first editor did not open"
+    # The second run: another drawing, the same settings and database file.
+    eval "$("$tool" make "$work/b/plan.vsdx")"
+    start run2.log "$work/a/bin/tarnwick" --drawing "$work/b/plan.vsdx" --select "$E" 6
+    second=$app
+    w2=$(window 'Редактор события' "$second") || fail "the second editor did not open"
+    attached "$first" || fail "the first run has not the database open"
+    attached "$second" || fail "the second run has not the database open"
+    [[ $(reports run1.log) == 0 && $(reports run2.log) == 0 ]] || fail "a run reported an error"
+    cancel "$w2"
+    cancel "$w1"
+    ends "$second" 10
+    [[ $rc == 0 ]] || fail "the second run ended with $rc"
+    ends "$first" 10
+    [[ $rc == 0 ]] || fail "the first run ended with $rc"
+    ;;
+
+  non-root)
+    [[ $(id -u) -eq 0 ]] || skip "runs as root to become user nobody"
+    id nobody >/dev/null 2>&1 || skip "no user nobody"
+    setup "$work/n" nobody
+    chmod 711 "$work"
+    editor "$work/n" nobody run.log
+    w=$(window 'Редактор события' "$child") || fail "the editor did not open"
+    attached "$child" || fail "the database is not attached"
+    [[ $(reports run.log) == 0 ]] || fail "the run reported an error"
+    cancel "$w"
+    ends "$app" 10
+    [[ $rc == 0 ]] || fail "the run ended with $rc"
+    ;;
+
+  no-client)
+    lib=$(realpath /usr/lib/x86_64-linux-gnu/libfbclient.so.2 2>/dev/null) || skip "no client to hide"
+    mount --bind /dev/null "$lib" || skip "cannot hide the client library"
+    setup "$work/a" root
+    # Command 2: renumbers and saves.
+    eval "$("$tool" make "$work/a/plan.vsdx")"
+    "$work/a/bin/tarnwick" --drawing "$work/a/plan.vsdx" 2 >run2.log 2>&1 || fail "command 2 failed"
+    # Command 1: the About box, closed by Escape.
+    start run1.log "$work/a/bin/tarnwick" --drawing "$work/a/plan.vsdx" 1
+    w=$(window 'О библиотеке' "$app") || fail "no About box"
+    xdotool windowfocus --sync "$w" key Escape || true
+    ends "$app" 10
+    [[ $rc == 0 ]] || fail "command 1 ended with $rc"
+    # Command 6: one report of the missing client, then the editor.
+    editor "$work/a" root run6.log
+    e=$(window 'Application Error' "$app") || fail "no error box"
+    xdotool windowfocus --sync "$e" key Return || true
+    w=$(window 'Редактор события' "$app") || fail "the editor did not open"
+    sleep 0.5
+    cancel "$w"
+    ends "$app" 10
+    [[ $rc == 0 ]] || fail "command 6 ended with $rc"
+    [[ $(reports run6.log) == 1 ]] || fail "expected one report"
+    grep -q '^tarnwick: EFIBInterBaseError: The Firebird client library is not installed' run6.log ||
+      fail "the report does not name the missing client"
+    ;;
+
+  *) echo "unknown mode $mode"; exit 2 ;;
+esac
+echo "PASS $mode"
