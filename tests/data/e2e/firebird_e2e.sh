@@ -42,6 +42,10 @@ for _ in $(seq 100); do [[ -s display.txt ]] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 display.txt)"
 export QT_QPA_PLATFORM=xcb
 unset QT_QPA_PLATFORMTHEME FIREBIRD FIREBIRD_LOCK
+# Root's runs keep their lock folders here rather than in /tmp; the run as
+# nobody uses /tmp, as on a planner's machine, and its folder is removed below.
+mkdir -m 700 tmp
+export TMPDIR="$work/tmp"
 
 fail() {
   echo "FAIL: $*"
@@ -108,7 +112,7 @@ editor() {  # folder, user, log
   if [[ "$2" == root ]]; then
     start "$3" "$1/bin/tarnwick" --drawing "$1/plan.vsdx" --select "$E" 6
   else
-    start "$3" runuser -u "$2" -- env HOME="$1" "$1/bin/tarnwick" --drawing "$1/plan.vsdx" --select "$E" 6
+    start "$3" runuser -u "$2" -- env -u TMPDIR HOME="$1" "$1/bin/tarnwick" --drawing "$1/plan.vsdx" --select "$E" 6
     # The process that owns the window is the program under runuser.
     for _ in $(seq 50); do
       child=$(pgrep -P "$app" -x tarnwick || true)
@@ -169,9 +173,12 @@ case "$mode" in
     id nobody >/dev/null 2>&1 || skip "no user nobody"
     setup "$work/n" nobody
     chmod 711 "$work"
+    lockdir=$(printf '/tmp/tarnwick-firebird-lock-%x-%x' $(stat -c '%d %i' "$work/n/sample.fdb"))
+    trap 'cleanup; rm -rf "$lockdir"' EXIT
     editor "$work/n" nobody run.log
     w=$(window 'Редактор события' "$child") || fail "the editor did not open"
     attached "$child" || fail "the database is not attached"
+    [[ -d "$lockdir" && $(stat -c %U "$lockdir") == nobody ]] || fail "no lock folder of nobody's: $lockdir"
     [[ $(reports run.log) == 0 ]] || fail "the run reported an error"
     cancel "$w"
     ends "$app" 10
