@@ -65,7 +65,9 @@ std::string sysError() {
 // taken only when it is a real folder (not a link) of ours, closed to others:
 // anything else could let another user steer what the engine writes.
 void ownFolder(const std::string& path) {
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+  if (::mkdir(path.c_str(), 0700) == 0)
+    ::chmod(path.c_str(), 0700);  // whatever the umask took away
+  else if (errno != EEXIST)
     fail(path + ": cannot make the folder: " + sysError());
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) fail(path + ": " + sysError());
