@@ -29,29 +29,39 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 
-exec 3>display.txt
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >xvfb.log 2>&1 &
-xvfb=$!
+fail() {
+  echo "FAIL: $*"
+  for f in run*.log; do [[ -f "$f" ]] && { echo "--- $f"; cat "$f"; }; done
+  exit 1
+}
+
+xvfb=
 apps=()
 cleanup() {
   for p in "${apps[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
-  kill "$xvfb" 2>/dev/null || true
+  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
-for _ in $(seq 100); do [[ -s display.txt ]] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 display.txt)"
+# A display of our own; Xvfb picks a free number and tells it. Other test
+# runs on the machine start theirs at the same time: try again until one
+# answers.
+for _ in 1 2 3 4 5; do
+  rm -f display.txt
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>display.txt >xvfb.log 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do [[ -s display.txt ]] && break; sleep 0.1; done
+  export DISPLAY=":$(head -1 display.txt)"
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  kill "$xvfb" 2>/dev/null || true
+  xvfb=
+done
+[[ -n "$xvfb" ]] || fail "no display"
 export QT_QPA_PLATFORM=xcb
 unset QT_QPA_PLATFORMTHEME FIREBIRD FIREBIRD_LOCK
 # Root's runs keep their lock folders here rather than in /tmp; the run as
 # nobody uses /tmp, as on a planner's machine, and its folder is removed below.
 mkdir -m 700 tmp
 export TMPDIR="$work/tmp"
-
-fail() {
-  echo "FAIL: $*"
-  for f in run*.log; do [[ -f "$f" ]] && { echo "--- $f"; cat "$f"; }; done
-  exit 1
-}
 
 # The program reads tarnwick.ini beside itself: a link to the binary in a
 # folder of its own, with the settings and a copy of the database.
