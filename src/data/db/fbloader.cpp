@@ -34,7 +34,8 @@ MasterEntry open(const std::string& name, std::string& why) {
     why = name + ": " + lastError();
     return nullptr;
   }
-  auto entry = reinterpret_cast<MasterEntry>(GetProcAddress(lib, kEntry));
+  // Through void*: FARPROC's own signature is not the entry point's.
+  auto entry = reinterpret_cast<MasterEntry>(reinterpret_cast<void*>(GetProcAddress(lib, kEntry)));
   if (!entry) {
     why = name + ": no " + kEntry + " (a Firebird 3 or later client is needed)";
     FreeLibrary(lib);
