@@ -1,7 +1,6 @@
 #pragma once
-// A private copy of the sample database per test (an embedded file may be
-// opened by one process at a time), a folder for "tarnwick.ini", and message
-// boxes that only record.
+// A private copy of the sample database per test (some tests change it), a
+// folder for "tarnwick.ini", and message boxes that only record.
 #include <gtest/gtest.h>
 
 #include <QFile>
