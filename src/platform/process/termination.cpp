@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <csignal>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -12,13 +13,32 @@ namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM};
 
+// Lock-free, so the handler may read and write them on any thread.
+std::atomic<int> deferring{0};
+std::atomic<int> pending{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
 void endRun(int sig) {
+  if (deferring.load() > 0) {
+    pending.store(sig);
+    // The deferral may have ended between the two steps; then no one else
+    // will see the signal (both sides write, then read: one of them sees it).
+    if (deferring.load() > 0) return;
+  }
   // Async-signal-safe, and no exit handlers: the client library's would try
   // to shut its engine down from inside a signal handler.
   std::_Exit(128 + sig);
 }
 
 }  // namespace
+
+TerminationDeferred::TerminationDeferred() {
+  deferring.fetch_add(1);
+}
+
+TerminationDeferred::~TerminationDeferred() {
+  if (deferring.fetch_sub(1) == 1 && pending.load() != 0) std::_Exit(128 + pending.load());
+}
 
 #ifdef _WIN32
 
