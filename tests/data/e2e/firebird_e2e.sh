@@ -9,6 +9,9 @@
 #                          both attached, no error.
 # non-root                 the editor as user nobody, with no setting beyond
 #                          tarnwick.ini: the database attaches.
+# lock-refused             the database's lock folder is open to everyone:
+#                          the run does not attach, says why once, and the
+#                          editor opens without reference data.
 # no-client                the client library hidden (a mount namespace of our
 #                          own): commands 1 and 2 work, command 6 reports the
 #                          missing client once and the editor opens.
@@ -193,6 +196,24 @@ case "$mode" in
     cancel "$w"
     ends "$app" 10
     [[ $rc == 0 ]] || fail "the run ended with $rc"
+    ;;
+
+  lock-refused)
+    setup "$work/a" root
+    lockdir=$(printf '%s/tarnwick-firebird-lock-%x-%x' "$TMPDIR" $(stat -c '%d %i' "$work/a/sample.fdb"))
+    mkdir -m 777 "$lockdir"
+    chmod 777 "$lockdir"
+    editor "$work/a" root run.log
+    e=$(window 'Application Error' "$app") || fail "no error box"
+    xdotool windowfocus --sync "$e" key Return || true
+    w=$(window 'Редактор события' "$app") || fail "the editor did not open"
+    attached "$app" && fail "the database was attached"
+    cancel "$w"
+    ends "$app" 10
+    [[ $rc == 0 ]] || fail "the run ended with $rc"
+    [[ $(reports run.log) == 1 ]] || fail "expected one report"
+    grep -q "^tarnwick: EFIBInterBaseError: .*$lockdir: other users may write into it.*FIREBIRD_LOCK" run.log ||
+      fail "the report does not say why"
     ;;
 
   no-client)
