@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -195,14 +196,19 @@ TEST_F(ClassicRoot, LinksTheInstalledFilesAndRunsClassic) {
   EXPECT_EQ(fs::status(root).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
-TEST_F(ClassicRoot, FollowsChangesOfTheInstalledSettings) {
+TEST_F(ClassicRoot, FollowsChangesOfTheInstallation) {
   db::fb::makeClassicRoot(root.string(), installed.string());
   write(installed / "firebird.conf", "LockMemSize = 2097152\n");
+  // An upgraded module of the same size, dated as a package would date it.
+  write(installed / "intl" / "libfbintl.so", "MODULE");
+  fs::last_write_time(installed / "intl" / "libfbintl.so",
+                      fs::last_write_time(root / "intl" / "libfbintl.so") - std::chrono::hours(24));
   db::fb::makeClassicRoot(root.string(), installed.string());
   const std::string conf = read(root / "firebird.conf");
   EXPECT_NE(conf.find("\nLockMemSize = 2097152\nServerMode = Classic\n"), std::string::npos)
       << conf;
   EXPECT_EQ(conf.find("DefaultDbCachePages"), std::string::npos);
+  EXPECT_EQ(read(root / "intl" / "libfbintl.so"), "MODULE");
 }
 
 using Prepare = Scratch;

@@ -154,16 +154,22 @@ void linkTo(const std::string& link, const std::string& target) {
   });
 }
 
+// A copy that carries the original's time, so that an installed module of
+// the same size but another build is still told apart.
 void copyOf(const std::string& copy, const std::string& original) {
   std::error_code ec;
-  if (fs::is_regular_file(fs::symlink_status(copy, ec)) &&
-      fs::file_size(copy, ec) == fs::file_size(original, ec) &&
-      fs::last_write_time(copy, ec) >= fs::last_write_time(original, ec))
+  const auto time = fs::last_write_time(original, ec);
+  if (ec) fail(original + ": " + ec.message());
+  std::error_code copyEc;
+  if (fs::is_regular_file(fs::symlink_status(copy, copyEc)) &&
+      fs::file_size(copy, copyEc) == fs::file_size(original, ec) &&
+      fs::last_write_time(copy, copyEc) == time && !copyEc && !ec)
     return;
   replaceAtomically(copy, [&](const std::string& tmp) {
-    std::error_code copyEc;
-    if (!fs::copy_file(original, tmp, fs::copy_options::overwrite_existing, copyEc))
-      fail(tmp + ": " + copyEc.message());
+    std::error_code tmpEc;
+    fs::copy_file(original, tmp, fs::copy_options::overwrite_existing, tmpEc);
+    if (!tmpEc) fs::last_write_time(tmp, time, tmpEc);
+    if (tmpEc) fail(tmp + ": " + tmpEc.message());
   });
 }
 
