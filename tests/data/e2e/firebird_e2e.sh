@@ -34,7 +34,8 @@ cd "$work"
 
 fail() {
   echo "FAIL: $*"
-  for f in run*.log; do [[ -f "$f" ]] && { echo "--- $f"; cat "$f"; }; done
+  echo "(display ${DISPLAY:-none})"
+  for f in run*.log xvfb.log; do [[ -s "$f" ]] && { echo "--- $f"; cat "$f"; }; done
   exit 1
 }
 
@@ -45,16 +46,20 @@ cleanup() {
   [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
-# A display of our own; Xvfb picks a free number and tells it. Other test
-# runs on the machine start theirs at the same time: try again until one
-# answers.
-for _ in 1 2 3 4 5; do
-  rm -f display.txt
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>display.txt >xvfb.log 2>&1 &
+# A display of our own. Other test runs on the machine start theirs at the
+# same time, low numbers first: take a random high one, and another if it
+# does not answer.
+for _ in $(seq 10); do
+  n=$((RANDOM % 700 + 200))
+  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >xvfb.log 2>&1 &
   xvfb=$!
-  for _ in $(seq 100); do [[ -s display.txt ]] && break; sleep 0.1; done
-  export DISPLAY=":$(head -1 display.txt)"
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do
+    kill -0 "$xvfb" 2>/dev/null || break
+    xdotool getdisplaygeometry >/dev/null 2>&1 && break 2
+    sleep 0.1
+  done
   kill "$xvfb" 2>/dev/null || true
   xvfb=
 done
