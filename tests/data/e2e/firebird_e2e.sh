@@ -52,7 +52,8 @@ trap cleanup EXIT
 for _ in $(seq 10); do
   n=$((RANDOM % 700 + 200))
   [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >xvfb.log 2>&1 &
+  # -noreset: a run that starts as the last one ends must still find it.
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >xvfb.log 2>&1 &
   xvfb=$!
   export DISPLAY=":$n"
   for _ in $(seq 50); do
