@@ -261,7 +261,7 @@ TEST_F(EditorTest, CommandSixOpensOnTheFirstOfThreeSelectedShapes) {
   int rc = -1;
   drive(
       [&] {
-        rc = RunTarnwick({"tarnwick", "6"}, backend, defaultCommandRoutines());
+        rc = RunTarnwick(parseCommandLine({"tarnwick", "6"}), backend, defaultCommandRoutines());
       },
       [&](QDialog& d) {
         number = text(d, "edtNUMBER");
@@ -292,7 +292,7 @@ TEST_F(EditorTest, CommandSevenWithoutItsMasterDropsNothing) {
     int rc = -1;
     drive(
         [&] {
-          rc = RunTarnwick({"tarnwick", "7"}, backend, defaultCommandRoutines());
+          rc = RunTarnwick(parseCommandLine({"tarnwick", "7"}), backend, defaultCommandRoutines());
         },
         [](QDialog&) {});
     EXPECT_EQ(rc, 1) << c.what;
