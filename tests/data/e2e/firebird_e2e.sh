@@ -13,8 +13,8 @@
 #                          the run does not attach, says why once, and the
 #                          editor opens without reference data.
 # no-client                the client library hidden (a mount namespace of our
-#                          own): commands 1 and 2 work, command 6 reports the
-#                          missing client once and the editor opens.
+#                          own): commands 1 and 2 work, commands 6 and 7
+#                          report the missing client once and the editor opens.
 # Exits 77 (skipped) when something the mode needs is missing.
 set -euo pipefail
 mode="$1" tarnwick="$(realpath "$2")" tool="$(realpath "$3")" sample="$(realpath "$4")"
@@ -235,18 +235,24 @@ case "$mode" in
     xdotool windowfocus --sync "$w" key Escape || true
     ends "$app" 10
     [[ $rc == 0 ]] || fail "command 1 ended with $rc"
-    # Command 6: one report of the missing client, then the editor.
+    # Commands 6 and 7: one report of the missing client, then the editor.
     editor "$work/a" root run6.log
-    e=$(window 'Application Error' "$app") || fail "no error box"
-    xdotool windowfocus --sync "$e" key Return || true
-    w=$(window 'Редактор события' "$app") || fail "the editor did not open"
-    sleep 0.5
-    cancel "$w"
-    ends "$app" 10
-    [[ $rc == 0 ]] || fail "command 6 ended with $rc"
-    [[ $(reports run6.log) == 1 ]] || fail "expected one report"
-    grep -q '^tarnwick: EFIBInterBaseError: The Firebird client library is not installed' run6.log ||
-      fail "the report does not name the missing client"
+    six=$app
+    start run7.log "$work/a/bin/tarnwick" --drawing "$work/a/plan7.vsdx" 7
+    seven=$app
+    for run in 6 7; do
+      [[ $run == 6 ]] && app=$six || app=$seven
+      e=$(window 'Application Error' "$app") || fail "command $run: no error box"
+      xdotool windowfocus --sync "$e" key Return || true
+      w=$(window 'Редактор события' "$app") || fail "command $run: the editor did not open"
+      sleep 0.5
+      cancel "$w"
+      ends "$app" 10
+      [[ $rc == 0 ]] || fail "command $run ended with $rc"
+      [[ $(reports run$run.log) == 1 ]] || fail "command $run: expected one report"
+      grep -q '^tarnwick: EFIBInterBaseError: The Firebird client library is not installed' \
+        run$run.log || fail "command $run: the report does not name the missing client"
+    done
     ;;
 
   *) echo "unknown mode $mode"; exit 2 ;;
