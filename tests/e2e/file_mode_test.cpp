@@ -298,6 +298,14 @@ TEST_F(FileMode, QtsRuntimeFolderNoticeStaysOffStandardError) {
   EXPECT_THAT(tarnwick({"--drawing", plan, "--list"}).out, HasSubstr("\tP12\t"));
 }
 
+// A sample drawing with the last bytes of one of its parts cut off.
+std::string cutShort(const std::string& part) {
+  Entries entries = readZip(readFile(kSamples + "/dh__test4_connectors.vsdx"));
+  for (auto& [name, bytes] : entries)
+    if (name == part) bytes.resize(bytes.size() - 10);
+  return makeZip(entries);
+}
+
 TEST_F(FileMode, RefusedFilesAreNamedAndLeftAlone) {
   struct Case {
     std::string name;
@@ -311,6 +319,9 @@ TEST_F(FileMode, RefusedFilesAreNamedAndLeftAlone) {
       {"cycle.vsdx", readFile(kSamples + "/lv__recursion-cycle.vsdx"), "[Content_Types].xml"},
       {"boxes.vsdx", readFile(kSamples + "/ibm__Boxes.vssx"), "stencil"},
       {"Tarnwick.vssx", readFile(TW_STENCIL_FILE), "stencil"},
+      {"document.vsdx", cutShort("visio/document.xml"), "visio/document.xml"},
+      {"windows.vsdx", cutShort("visio/windows.xml"), "visio/windows.xml"},
+      {"app.vsdx", cutShort("docProps/app.xml"), "docProps/app.xml"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
