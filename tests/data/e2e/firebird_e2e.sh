@@ -20,7 +20,9 @@ set -euo pipefail
 mode="$1" tarnwick="$(realpath "$2")" tool="$(realpath "$3")" sample="$(realpath "$4")"
 work="$(realpath -m "$5")"
 skip() { echo "SKIP: $*"; exit 77; }
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || skip "Xvfb or xdotool missing"
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+  skip "Xvfb or xdotool missing"
+fi
 
 if [[ "$mode" == no-client && -z "${TW_IN_NAMESPACE:-}" ]]; then
   [[ $(id -u) -eq 0 ]] || skip "hiding the client library needs root (a mount namespace)"
@@ -43,7 +45,7 @@ xvfb=
 apps=()
 cleanup() {
   for p in "${apps[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
-  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null || true
+  if [[ -n "$xvfb" ]]; then kill "$xvfb" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
 # A display of our own. Other test runs on the machine start theirs at the
@@ -113,11 +115,17 @@ attached() {  # pid: whether the process has the database file open
 }
 
 ends() {  # pid, seconds: waits for the end; the exit code goes to $rc
-  local i
   rc=0
-  for i in $(seq $(($2 * 10))); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq $(($2 * 10))); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$1" 2>/dev/null && { rc=timeout; return 0; }
   wait "$1" || rc=$?
+}
+
+# The lock folder the program gives the engine for a database file.
+lockfolder() {  # base, file
+  local dev ino
+  read -r dev ino < <(stat -c '%d %i' "$2")
+  printf '%s/tarnwick-firebird-lock-%x-%x' "$1" "$dev" "$ino"
 }
 
 # Lines of a run's standard error that are its own reports.
@@ -160,7 +168,8 @@ case "$mode" in
     [[ "$rc" == "$want" ]] || fail "SIG$sig: exit code $rc, expected $want"
     ((ms < 2000)) || fail "SIG$sig: the run took $ms ms to end"
     cmp -s "$work/a/plan.vsdx" "$work/a/plan.before" || fail "the drawing changed"
-    leftovers=$(ls "$work/a" | grep -v -x -e bin -e sample.fdb -e plan.vsdx -e plan.before || true)
+    leftovers=$(find "$work/a" -mindepth 1 -maxdepth 1 -not -name bin -not -name sample.fdb \
+      -not -name plan.vsdx -not -name plan.before)
     [[ -z "$leftovers" ]] || fail "files left beside the drawing: $leftovers"
     echo "ended in $ms ms with $rc"
     ;;
@@ -192,7 +201,7 @@ case "$mode" in
     id nobody >/dev/null 2>&1 || skip "no user nobody"
     setup "$work/n" nobody
     chmod 711 "$work"
-    lockdir=$(printf '/tmp/tarnwick-firebird-lock-%x-%x' $(stat -c '%d %i' "$work/n/sample.fdb"))
+    lockdir=$(lockfolder /tmp "$work/n/sample.fdb")
     trap 'cleanup; rm -rf "$lockdir"' EXIT
     editor "$work/n" nobody run.log
     w=$(window 'Редактор события' "$child") || fail "the editor did not open"
@@ -206,7 +215,7 @@ case "$mode" in
 
   lock-refused)
     setup "$work/a" root
-    lockdir=$(printf '%s/tarnwick-firebird-lock-%x-%x' "$TMPDIR" $(stat -c '%d %i' "$work/a/sample.fdb"))
+    lockdir=$(lockfolder "$TMPDIR" "$work/a/sample.fdb")
     mkdir -m 777 "$lockdir"
     chmod 777 "$lockdir"
     editor "$work/a" root run.log
