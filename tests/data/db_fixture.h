@@ -6,10 +6,7 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
-#include <sys/stat.h>
-
 #include <clocale>
-#include <cstdlib>
 #include <vector>
 
 #include "data/db/unit_dm.h"
@@ -21,13 +18,6 @@ namespace tw::test {
 // program runs in the user's locale (Qt sets it up); the tests have no Qt
 // application, so they take a UTF-8 one before anything connects.
 inline const bool kUtf8Locale = std::setlocale(LC_ALL, "C.UTF-8") != nullptr;
-
-// The engine's locks for every process of this suite in one folder of the
-// build tree, rather than a folder per database copy left under /tmp.
-inline const bool kLockFolder = [] {
-  ::mkdir(TW_TEST_FB_LOCK, 0700);
-  return ::setenv("FIREBIRD_LOCK", TW_TEST_FB_LOCK, 0) == 0;
-}();
 
 struct Box {
   MsgIcon icon;
