@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the debug build, then the ASan+UBSan build.
-# Usage: scripts/test.sh [debug|asan]...   (default: both)
+# Usage: scripts/test.sh [debug|asan|core]...   (default: debug and asan)
+# core: the Qt-free libraries and their tests alone, configured with Qt off.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 presets=("$@")
