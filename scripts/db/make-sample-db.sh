@@ -4,7 +4,7 @@
 #
 #   make-sample-db.sh [--classifier-rows N] [--ini DIR] OUTPUT.fdb
 #
-# Opened in-process (embedded), as root; OUTPUT must not exist. The event
+# Opened in-process (embedded), by any user; OUTPUT must not exist. The event
 # classifier gets a few hundred rows, or N when asked (e.g. 100000 for the
 # benchmark). --ini DIR writes DIR/tarnwick.ini pointing at the new file as
 # user IVANOV. Logins for a server are made by firebird-server.sh.
@@ -26,6 +26,11 @@ here="$(cd "$(dirname "$0")" && pwd)"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# The new file is ours alone until the script ends: the engine keeps its locks
+# in a folder of our own, so that no other process's Firebird can hold us up
+# and no access to the installation's lock folder is needed.
+mkdir -m 700 "$work/lock"
+export FIREBIRD_LOCK="$work/lock"
 sql="$work/sample.sql"
 
 {

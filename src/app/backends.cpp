@@ -5,6 +5,7 @@
 #include "drawing/events.h"
 #include "platform/drawapp/drawing_app.h"
 #include "platform/error.h"
+#include "platform/process/termination.h"
 #include "platform/vsdx/package.h"
 
 namespace tw {
@@ -56,6 +57,8 @@ class FileBackend final : public DrawingBackend {
     // a failure only what the command changed is kept, as the drawing
     // application would keep it. Either way the save replaces the file whole.
     if (!(app_->changed() || (isNew_ && commandSucceeded))) return;
+    // Ctrl+C now would leave the temporary copy beside the drawing.
+    process::TerminationDeferred whileSaving;
     app_->store(package_);
     package_.save(mode_.drawing);
   }

@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/qt_platform.h"
 #include "app/startup.h"
+#include "platform/process/termination.h"
 #include "platform/version/verinfo.h"
 #include "ui/application.h"
 #include "ui/messages.h"
@@ -35,6 +36,7 @@ int printUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tw::process::installTerminationHandlers();
   const std::vector<std::string> args(argv, argv + argc);
   tw::CommandLine line;
   std::exception_ptr badLine;

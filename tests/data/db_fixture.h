@@ -1,7 +1,6 @@
 #pragma once
-// A private copy of the sample database per test (an embedded file may be
-// opened by one process at a time), a folder for "tarnwick.ini", and the data
-// layer's warnings recorded.
+// A private copy of the sample database per test (some tests change it), a
+// folder for "tarnwick.ini", and the data layer's warnings recorded.
 #include <gtest/gtest.h>
 
 #include <QFile>

@@ -21,7 +21,9 @@ bash "$make_db" --ini "$out.tmp/ivanov" "$out.tmp/sample.fdb" >/dev/null
 sed -i "s|$out.tmp|$out|" "$out.tmp/ivanov/tarnwick.ini"
 printf 'base=%s\r\nuser=PETROVA\r\npassword=petrova1\r\n' "$out/sample.fdb" > "$out.tmp/petrova/tarnwick.ini"
 cp "$out.tmp/sample.fdb" "$out.tmp/z23bad.fdb"
-echo "UPDATE ZAM SET Z23 = 2 WHERE USERNAME = 'PETROVA'; COMMIT;" | isql-fb -q -b -user SYSDBA "$out.tmp/z23bad.fdb"
+# A lock folder of its own: a process stuck in the default one cannot hold this up.
+mkdir -p "$out.tmp/lock"
+echo "UPDATE ZAM SET Z23 = 2 WHERE USERNAME = 'PETROVA'; COMMIT;" | FIREBIRD_LOCK="$out.tmp/lock" isql-fb -q -b -user SYSDBA "$out.tmp/z23bad.fdb"
 printf 'base=%s\r\nuser=PETROVA\r\npassword=petrova1\r\n' "$out/z23bad.fdb" > "$out.tmp/z23bad/tarnwick.ini"
 printf 'base=%s\r\nuser=NOROLE\r\npassword=norole4\r\n' "$out/sample.fdb" > "$out.tmp/norole/tarnwick.ini"
 printf 'base=%s\r\nuser=IVANOV\r\npassword=ivanov1\r\n' "$out/missing/none.fdb" > "$out.tmp/unreachable/tarnwick.ini"

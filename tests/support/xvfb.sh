@@ -1,7 +1,9 @@
 # Sourced by the end-to-end scripts: an X server of the script's own, in the
 # current folder (display.txt, xvfb.log). `start_xvfb WxHxD` starts it on a
 # free display number and sets xvfb_display (":N"); on exit it is stopped,
-# and so is the program whose pid the script keeps in `app`.
+# and so is the program whose pid the script keeps in `app`. -noreset: a
+# client connecting just as the previous one leaves must not meet a resetting
+# server.
 app=
 xvfb=
 stop_xvfb() {
@@ -10,7 +12,7 @@ stop_xvfb() {
 }
 start_xvfb() {
   exec 3>display.txt
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp >xvfb.log 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset >xvfb.log 2>&1 &
   xvfb=$!
   trap stop_xvfb EXIT
   for _ in $(seq 100); do [[ -s display.txt ]] && break; sleep 0.1; done

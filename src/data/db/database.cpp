@@ -1,7 +1,11 @@
 #include "database.h"
 
+#include <QFile>
+
+#include "data/db/embedded.h"
 #include "database_impl.h"
 #include "platform/error.h"
+#include "platform/process/termination.h"
 
 namespace tw::db {
 
@@ -49,6 +53,13 @@ bool Database::connected() const {
 
 void Database::connect() {
   if (d_->att) return;
+  // The client reads where its engine keeps locks once, when it loads.
+  if (!fb::clientLoadTried()) fb::prepareEmbedded(QFile::encodeName(d_->name).toStdString());
+  // Attaching makes the client take SIGINT and SIGTERM for itself, and then a
+  // signal no longer ends the run: take them back, whatever the outcome.
+  struct Reclaim {
+    ~Reclaim() { process::installTerminationHandlers(); }
+  } reclaim;
   fb::Status st;
   if (!d_->provider) d_->provider = fb::master()->getDispatcher();
   IXpbBuilder* dpb = fb::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);

@@ -1,15 +1,39 @@
 #include "fbclient.h"
 
 #include <QStringDecoder>
+#include <atomic>
 #include <string>
 
+#include "data/db/fbloader.h"
 #include "platform/error.h"
 
 namespace tw::db::fb {
 
+namespace {
+std::atomic<bool> loadTried{false};
+}
+
 Firebird::IMaster* master() {
-  static Firebird::IMaster* m = Firebird::fb_get_master_interface();
-  return m;
+  // Tried once: a missing client is one error, reported by the first caller,
+  // and the same text for any later one.
+  struct Loaded {
+    Firebird::IMaster* master = nullptr;
+    std::string error;
+  };
+  static const Loaded loaded = [] {
+    loadTried = true;
+    try {
+      return Loaded{loadClient(clientLibraryNames()), {}};
+    } catch (const Error& e) {
+      return Loaded{nullptr, e.what()};
+    }
+  }();
+  if (!loaded.master) throw Error(errkind::kDatabase, loaded.error);
+  return loaded.master;
+}
+
+bool clientLoadTried() {
+  return loadTried;
 }
 
 Firebird::IUtil* util() {

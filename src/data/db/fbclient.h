@@ -9,7 +9,12 @@
 
 namespace tw::db::fb {
 
+// The client's master interface; the library is loaded on the first call.
+// Throws tw::Error when no client library can be loaded.
 Firebird::IMaster* master();
+// Whether master() has been called: from then on the client has read its
+// environment (FIREBIRD, FIREBIRD_LOCK) for the rest of the process.
+bool clientLoadTried();
 Firebird::IUtil* util();
 
 // A status object for one call sequence; check() throws tw::Error with the
