@@ -238,10 +238,11 @@ case "$mode" in
     # Command 2: renumbers and saves.
     eval "$("$tool" make "$work/a/plan.vsdx")"
     "$work/a/bin/tarnwick" --drawing "$work/a/plan.vsdx" 2 >run2.log 2>&1 || fail "command 2 failed"
-    # Command 1: the About box, closed by Escape.
+    # Command 1: the About box, closed by its focused button (Esc presses
+    # nothing there: the button is not the cancel button).
     start run1.log "$work/a/bin/tarnwick" --drawing "$work/a/plan.vsdx" 1
     w=$(window 'О библиотеке' "$app") || fail "no About box"
-    xdotool windowfocus --sync "$w" key Escape || true
+    xdotool windowfocus --sync "$w" key space || true
     ends "$app" 10
     [[ $rc == 0 ]] || fail "command 1 ended with $rc"
     # Commands 6 and 7: one report of the missing client, then the editor.

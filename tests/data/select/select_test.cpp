@@ -89,7 +89,10 @@ class SelectTest : public ::testing::Test {
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [&] {
       TfrmCore_SelectForm* f = d.Form();
-      if (!f->isVisible()) return;
+      if (!f->isVisible()) {
+        timer.start(10);  // not shown yet: look again
+        return;
+      }
       wasShown = true;
       act(*f);
       if (f->isVisible()) f->done(TfrmCore_SelectForm::mrCancel);  // never hang a test

@@ -24,19 +24,18 @@ bash "$here/../../../scripts/db/make-sample-db.sh" --ini "$work/bin" "$work/samp
 export XDG_CONFIG_HOME="$work/config"
 stored="$XDG_CONFIG_HOME/Vek/Forms"
 
-exec 3>display.txt
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >xvfb.log 2>&1 &
-xvfb=$!
-app= wm=
+source "$here/../../support/xvfb.sh"
+start_xvfb 1280x1024x24
+export DISPLAY=$xvfb_display
+wm=
 cleanup() {
   # KILL: a run cut short must not outlive its display and database.
   [[ -n "$app" ]] && kill -KILL "$app" 2>/dev/null || true
+  app=
   [[ -n "$wm" ]] && kill "$wm" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
+  stop_xvfb
 }
 trap cleanup EXIT
-for _ in $(seq 100); do [[ -s display.txt ]] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 display.txt)"
 export QT_QPA_PLATFORM=xcb
 unset QT_QPA_PLATFORMTHEME
 openbox --sm-disable >openbox.log 2>&1 &
