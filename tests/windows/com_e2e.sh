@@ -80,7 +80,8 @@ compare_renumber() {
   [ -x "$linux_tarnwick" ] || fail "no Linux build at $linux (set TW_HOST_BUILD_DIR)"
   cp "$drawing" "$work/linux.vsdx"
   cp "$drawing" "$work/com.vsdx"
-  QT_QPA_PLATFORM=minimal timeout 120 "$linux_tarnwick" --drawing "$work/linux.vsdx" 2 \
+  mkdir -m 700 -p "$work/xdg"
+  XDG_RUNTIME_DIR=$work/xdg QT_QPA_PLATFORM=minimal timeout 120 "$linux_tarnwick" --drawing "$work/linux.vsdx" 2 \
     >"$work/linux.out" 2>"$work/linux.err" </dev/null
   local linux_rc=$?
   register "$local_clsid"

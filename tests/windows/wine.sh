@@ -8,12 +8,15 @@ case "${1:-}" in
   start)
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       wineboot -i >/dev/null 2>&1 </dev/null
+      # Without waiting for the prefix to settle, the first COM calls fail
+      # after seconds (0x800706BA).
+      timeout 120 wineserver -w </dev/null >/dev/null 2>&1 || true
     fi
     # Persistent, with its output away from ctest's pipes.
     wineserver -p </dev/null >/dev/null 2>&1 || true
-    # Without waiting, the first COM calls fail after seconds (0x800706BA).
-    timeout 120 wineserver -w </dev/null >/dev/null 2>&1 || true
-    wineserver -p </dev/null >/dev/null 2>&1 || true
+    # Wine's own services start with the first program and live as long as
+    # the server: start them here, away from the tests' pipes too.
+    timeout 120 wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
     ;;
   stop)
     wineserver -k </dev/null >/dev/null 2>&1 || true
