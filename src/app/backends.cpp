@@ -6,6 +6,9 @@
 #include "platform/drawapp/drawing_app.h"
 #include "platform/error.h"
 #include "platform/vsdx/package.h"
+#ifdef _WIN32
+#include "platform/com/com_backend.h"
+#endif
 
 namespace tw {
 
@@ -20,6 +23,15 @@ class NoVisioBackend final : public DrawingBackend {
         "Visio is not available on this machine; run on a drawing file with --drawing FILE.");
   }
 };
+
+// Without --drawing: live Visio over COM on Windows; elsewhere there is none.
+std::unique_ptr<DrawingBackend> liveBackend() {
+#ifdef _WIN32
+  return com::makeComBackend();
+#else
+  return std::make_unique<NoVisioBackend>();
+#endif
+}
 
 [[noreturn]] void badOptions(const std::string& problem) {
   throw Error(errkind::kGeneral, problem + "\nUsage:\n" + FileModeUsage);
@@ -129,7 +141,7 @@ std::unique_ptr<DrawingBackend> makeFileBackend(const FileMode& mode) {
 
 std::unique_ptr<DrawingBackend> chooseBackend(const std::vector<std::string>& args) {
   if (const auto mode = parseFileMode(args)) return makeFileBackend(*mode);
-  return std::make_unique<NoVisioBackend>();
+  return liveBackend();
 }
 
 }  // namespace tw
