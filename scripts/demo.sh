@@ -43,7 +43,7 @@ fi
 
 echo
 echo "== Making a sample plan: $plan"
-"$bin/src/platform/vsdx/tw_makeplan" "$plan"
+"$bin/src/tools/tw_makeplan" "$plan"
 
 echo
 echo "== Events before renumbering"

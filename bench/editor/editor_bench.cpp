@@ -10,6 +10,7 @@
 #include <string>
 
 #include "drawing/events.h"
+#include "drawing/stencil.h"
 #include "editor/procedure_edit.h"
 #include "platform/automation/counting.h"
 #include "platform/drawapp/drawing_app.h"
@@ -38,10 +39,7 @@ int main(int argc, char** argv) {
 
   auto app = tw::drawapp::DrawingApp::createNew();
   tw::VisioApp = app->application();
-  const tw::AutoRef master = tw::VisioApp.getRef("Documents")
-                                 .getRef("Item", {"Tarnwick.vss"})
-                                 .getRef("Masters")
-                                 .getRef("ItemU", {"Событие"});
+  const tw::AutoRef master = tw::StencilMaster(tw::VisioApp, tw::EventMasterName);
   const tw::AutoRef page = tw::VisioApp.getRef("ActivePage");
   std::vector<tw::AutoRef> shapes;
   for (int i = 0; i < events; ++i) {

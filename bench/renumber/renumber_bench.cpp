@@ -8,6 +8,7 @@
 #include "../../tests/drawing/literal_renumber.h"
 #include "drawing/events.h"
 #include "drawing/renumber.h"
+#include "drawing/stencil.h"
 #include "platform/automation/counting.h"
 #include "platform/drawapp/drawing_app.h"
 
@@ -16,10 +17,7 @@ namespace {
 std::unique_ptr<tw::drawapp::DrawingApp> makePage(int events) {
   auto app = tw::drawapp::DrawingApp::createNew();
   const tw::AutoRef application = app->application();
-  const tw::AutoRef master = application.getRef("Documents")
-                                 .getRef("Item", {tw::Variant("Tarnwick.vss")})
-                                 .getRef("Masters")
-                                 .getRef("ItemU", {tw::Variant("Событие")});
+  const tw::AutoRef master = tw::StencilMaster(application, tw::EventMasterName);
   const tw::AutoRef page = application.getRef("ActivePage");
   // Columns of up to 40 events with a few shared places, so that every rule
   // of the ordering is at work.

@@ -20,7 +20,7 @@
 #include "platform/drawapp/drawing_app.h"
 #include "platform/error.h"
 #include "platform/vsdx/package.h"
-#include "platform/vsdx/tools/plan.h"
+#include "tools/plan.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include "backends.h"
 #include "drawing/events.h"
+#include "drawing/page_events.h"
+#include "drawing/predecessors.h"
 #include "platform/error.h"
 
 namespace tw {
@@ -36,28 +38,6 @@ std::string oneLine(const std::string& text) {
   return r;
 }
 
-std::string value(const AutoRef& shape, std::int32_t row) {
-  return StripQuotes(ReadPropFormula(shape, row));
-}
-
-// Predecessors as the event editor reads them: a connector glued to the
-// event whose first connection leads to another event.
-std::vector<AutoRef> predecessors(const AutoRef& event, std::int32_t eventId) {
-  std::vector<AutoRef> found;
-  const AutoRef fromConnects = event.getRef("FromConnects");
-  const std::int32_t count = fromConnects.get("Count").toInt();
-  for (std::int32_t i = 1; i <= count; ++i) {
-    const AutoRef connector = fromConnects.getRef("Item", {i}).getRef("FromCell").getRef("Shape");
-    const AutoRef connects = connector.getRef("Connects");
-    if (connects.get("Count").toInt() < 1) continue;
-    const AutoRef other =
-        connects.getRef("Item", {std::int32_t{1}}).getRef("ToCell").getRef("Shape");
-    if (!IsEventName(other.get("Name").toText()) || other.get("ID").toInt() == eventId) continue;
-    found.push_back(other);
-  }
-  return found;
-}
-
 }  // namespace
 
 int ListEvents(const FileMode& mode, std::ostream& out, std::ostream& err) {
@@ -70,21 +50,17 @@ int ListEvents(const FileMode& mode, std::ostream& out, std::ostream& err) {
                   "The file \"" + mode.drawing + "\" cannot be used: it does not exist.");
     const AutoRef app = backend->attach();
     const AutoRef page = app.getRef("ActivePage");
-    const AutoRef shapes = page.getRef("Shapes");
-    const std::int32_t count = shapes.get("Count").toInt();
     std::vector<std::string> lines;
-    for (std::int32_t i = 1; i <= count; ++i) {
-      const AutoRef shape = shapes.getRef("Item", {i});
-      const std::string name = shape.get("Name").toText();
-      if (!IsEventName(name)) continue;
+    for (PageEvents e(page.getRef("Shapes")); e.next();) {
+      const AutoRef& shape = e.shape();
       const std::int32_t id = shape.get("ID").toInt();
-      std::string line = std::to_string(id) + "\t" + oneLine(name);
+      std::string line = std::to_string(id) + "\t" + oneLine(e.name());
       for (std::int32_t row = 0; row < EventRowCount; ++row)
-        line += "\t" + oneLine(value(shape, row));
+        line += "\t" + oneLine(ReadPropText(shape, row));
       std::string preds;
-      for (const AutoRef& p : predecessors(shape, id)) {
-        std::string number = value(p, RowNumber);
-        if (number.empty()) number = "#" + std::to_string(p.get("ID").toInt());
+      for (const LinkedEvent& p : LinkedPredecessors(shape, id)) {
+        std::string number = ReadPropText(p.shape, RowNumber);
+        if (number.empty()) number = "#" + std::to_string(p.id);
         preds += (preds.empty() ? "" : ",") + oneLine(number);
       }
       lines.push_back(line + "\t" + preds);

@@ -13,11 +13,15 @@ bool IsEventName(std::string_view name) {
 
 std::string ReadPropFormula(const AutoRef& shape, std::int32_t row) {
   const Variant exists =
-      shape.get("CellsSRCExists", {visSectionProp, row, visCustPropsLabel, std::int32_t{0}});
-  if (exists.toInt() != -1) return {};
+      shape.get("CellsSRCExists", {visSectionProp, row, visCustPropsLabel, visExistsAnywhere});
+  if (exists.toInt() != visExists) return {};
   return shape.getRef("CellsSRC", {visSectionProp, row, visCustPropsValue})
       .get("FormulaU")
       .toText();
+}
+
+std::string ReadPropText(const AutoRef& shape, std::int32_t row) {
+  return StripQuotes(ReadPropFormula(shape, row));
 }
 
 namespace {

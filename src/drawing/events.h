@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/automation/automation.h"
+#include "platform/automation/visio.h"
 
 namespace tw {
 
@@ -14,20 +15,6 @@ namespace tw {
 extern AutoRef VisioApp;
 // The shape commands 6 and 7 act on; empty when nothing was selected.
 extern AutoRef CurrentShape;
-
-inline constexpr std::string_view EventMasterName = "Событие";
-
-// Shape Data section and the cells of an event's value rows.
-inline constexpr std::int32_t visSectionProp = 243;
-inline constexpr std::int32_t visCustPropsValue = 0;
-inline constexpr std::int32_t visCustPropsLabel = 2;
-inline constexpr std::int32_t visSectionObject = 1;
-inline constexpr std::int32_t visRowXFormOut = 1;
-inline constexpr std::int32_t visXFormPinX = 0;
-inline constexpr std::int32_t visXFormPinY = 1;
-inline constexpr std::int32_t visRowShapeLayout = 23;
-inline constexpr std::int32_t visSLORouteStyle = 10;
-inline constexpr std::int32_t visSLOLineRouteExt = 19;
 
 // Rows of an event's eight values.
 enum EventRow : std::int32_t {
@@ -49,6 +36,9 @@ bool IsEventName(std::string_view name);
 // row's label cell does not exist (locally or inherited).
 std::string ReadPropFormula(const AutoRef& shape, std::int32_t row);
 
+// The value of Shape Data row `row` as text: ReadPropFormula, then StripQuotes.
+std::string ReadPropText(const AutoRef& shape, std::int32_t row);
+
 // A well-formed string literal ("..." with inner quotes doubled) gives its
 // text; anything else loses one leading and one trailing double quote.
 std::string StripQuotes(std::string_view text);
@@ -56,7 +46,10 @@ std::string StripQuotes(std::string_view text);
 // Stores `text` as a string formula in the value cell of row `row`.
 void WritePropValue(const AutoRef& shape, std::int32_t row, std::string_view text);
 
-// The string formula that stands for `text`: quotes around it, inner quotes doubled.
+// The string formula that stands for `text`: quotes around it, inner quotes
+// doubled. The in-process drawing application reads and writes literals with
+// code of its own on purpose: client and stand-in share no quoting code, so
+// that a fault in one cannot hide behind the same fault in the other.
 std::string QuoteFormula(std::string_view text);
 
 // The whole-number part of a coordinate formula such as "105.25 mm".

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "events.h"
+#include "drawing/events.h"
+#include "drawing/page_events.h"
 
 namespace tw {
 
@@ -31,15 +32,11 @@ std::vector<std::int32_t> EventNumbers(const std::vector<EventPosition>& events)
   return numbers;
 }
 
-void RenumberEvents() {
-  const AutoRef shapes = VisioApp.getRef("ActivePage").getRef("Shapes");
-  const std::int32_t count = shapes.get("Count").toInt();
-
+void RenumberEvents(const AutoRef& application) {
   std::vector<AutoRef> events;
   std::vector<EventPosition> positions;
-  for (std::int32_t i = 1; i <= count; ++i) {
-    AutoRef shape = shapes.getRef("Item", {i});
-    if (!IsEventName(shape.get("Name").toText())) continue;
+  for (PageEvents e(ActivePageShapes(application)); e.next();) {
+    const AutoRef& shape = e.shape();
     EventPosition p;
     p.x = FormulaToInt(shape.getRef("CellsSRC", {visSectionObject, visRowXFormOut, visXFormPinX})
                            .get("FormulaU")
@@ -47,7 +44,7 @@ void RenumberEvents() {
     p.y = FormulaToInt(shape.getRef("CellsSRC", {visSectionObject, visRowXFormOut, visXFormPinY})
                            .get("FormulaU")
                            .toText());
-    events.push_back(std::move(shape));
+    events.push_back(shape);
     positions.push_back(p);
   }
 
@@ -58,6 +55,10 @@ void RenumberEvents() {
     text += std::to_string(numbers[k]);
     WritePropValue(events[k], RowNumber, text);
   }
+}
+
+void RenumberEvents() {
+  RenumberEvents(VisioApp);
 }
 
 }  // namespace tw

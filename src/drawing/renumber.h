@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/automation/automation.h"
+
 namespace tw {
 
 struct EventPosition {
@@ -15,9 +17,12 @@ struct EventPosition {
 // place share the highest number of their group.
 std::vector<std::int32_t> EventNumbers(const std::vector<EventPosition>& events);
 
-// Reads every shape's name and every event's position once, then writes
-// "P<n>" into row 0 of each event in the order of the page's shapes. A bad
-// position formula anywhere stops it before anything is written.
+// Reads every shape's name and every event's position once on the active page
+// of `application`, then writes "P<n>" into row 0 of each event in the order
+// of the page's shapes. A bad position formula anywhere stops it before
+// anything is written.
+void RenumberEvents(const AutoRef& application);
+// The same over VisioApp.
 void RenumberEvents();
 
 }  // namespace tw

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "drawing/events.h"
+#include "drawing/new_event.h"
 #include "editor/balloon_hints.h"
 #include "editor/fields.h"
 #include "data/db/unit_dm.h"
@@ -243,7 +244,7 @@ void TfrmProcedureEdit::setRowText(int row, const QString& text) {
 
 void TfrmProcedureEdit::LoadFields() {
   for (int row = 0; row < EventRowCount; ++row)
-    setRowText(row, fromUtf8(StripQuotes(ReadPropFormula(CurrentShape, row))));
+    setRowText(row, fromUtf8(ReadPropText(CurrentShape, row)));
   // Long values show from their beginning.
   for (QLineEdit* e : findChildren<QLineEdit*>()) e->setCursorPosition(0);
 }
@@ -351,16 +352,9 @@ void EditCurrentEvent(const QString& settingsFolder) {
 }
 
 void DropNewEvent() {
-  const AutoRef master = VisioApp.getRef("Documents")
-                             .getRef("Item", {std::string(StencilName)})
-                             .getRef("Masters")
-                             .getRef("ItemU", {std::string(EventMasterName)});
-  CurrentShape = VisioApp.getRef("ActiveWindow")
-                     .getRef("Page")
-                     .getRef("Drop", {master.asVariant(), std::int32_t{2}, std::int32_t{9}});
+  CurrentShape = DropEventMaster(VisioApp);
   EditCurrentEvent();
-  VisioApp.getRef("ActiveWindow").call("DeselectAll");
-  VisioApp.getRef("ActiveWindow").call("Select", {CurrentShape.asVariant(), std::int32_t{2}});
+  SelectOnly(VisioApp, CurrentShape);
 }
 
 }  // namespace tw

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "editor/predecessors.h"
+#include "drawing/predecessors.h"
 
 namespace Ui {
 class TfrmProcedureEdit;
@@ -68,7 +68,8 @@ extern TfrmProcedureEdit* frmProcedureEdit;
 // read from `settingsFolder`, by default the executable's folder.
 void EditCurrentEvent(const QString& settingsFolder = QString());
 
-// Command 7: drops a new event at (2, 9), edits it, and leaves it selected.
+// Command 7: drops a new event (DropEventMaster), edits it, and leaves it
+// selected.
 void DropNewEvent();
 
 // The subdivision lists by the rights field Z23.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/automation/automation.h"
+#include "platform/automation/visio.h"
 
 namespace tw::test {
 
@@ -31,14 +32,15 @@ struct FakeCell : Dispatch {
                  const std::vector<Variant>& args) override {
     if (member != "FormulaU") throw Error(errkind::kOle, "Unknown name.");
     if (kind == InvokeKind::Put) {
-      if (section != 243 || cell != 0 || row >= shape->propRows || shape->refuseWrites)
+      if (section != visSectionProp || cell != 0 || row >= shape->propRows || shape->refuseWrites)
         throw Error(errkind::kOle, "Inexistent cell row.");
       shape->values[row] = args.back().toText();
       ++shape->writes;
       return {};
     }
-    if (section == 1 && row == 1) return Variant(cell == 0 ? shape->pinX : shape->pinY);
-    if (section == 243 && row < shape->propRows) {
+    if (section == visSectionObject && row == visRowXFormOut)
+      return Variant(cell == visXFormPinX ? shape->pinX : shape->pinY);
+    if (section == visSectionProp && row < shape->propRows) {
       auto it = shape->values.find(row);
       return Variant(it == shape->values.end() ? std::string("\"\"") : it->second);
     }
@@ -52,7 +54,8 @@ inline Variant FakeShape::invoke(std::string_view member, InvokeKind,
   if (member.empty())
     return Variant("shape@" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
   if (member == "CellsSRCExists")
-    return Variant(std::int32_t{args[0].toInt() == 243 && args[1].toInt() < propRows ? -1 : 0});
+    return Variant(std::int32_t{
+        args[0].toInt() == visSectionProp && args[1].toInt() < propRows ? visExists : 0});
   if (member == "CellsSRC") {
     auto c = std::make_shared<FakeCell>();
     c->shape = shared_from_this();
@@ -71,7 +74,7 @@ struct FakeShapes : Dispatch {
     if (member == "Item") {
       const int i = args.at(0).toInt();
       if (i < 1 || i > static_cast<int>(shapes->size()))
-        throw Error(errkind::kOle, "Invalid sheet identifier.");
+        throw Error(errkind::kOle, std::string(visio_error::kInvalidSheetId));
       return Variant(DispatchPtr((*shapes)[static_cast<std::size_t>(i - 1)]));
     }
     throw Error(errkind::kOle, "Unknown name.");

@@ -12,7 +12,7 @@ inline void LiteralRenumberEvents() {
   auto shapes = [] { return VisioApp.getRef("ActivePage").getRef("Shapes"); };
   auto pin = [](const AutoRef& s, std::int32_t cell) {
     return FormulaToInt(
-        s.getRef("CellsSRC", {std::int32_t{1}, std::int32_t{1}, cell}).get("FormulaU").toText());
+        s.getRef("CellsSRC", {visSectionObject, visRowXFormOut, cell}).get("FormulaU").toText());
   };
   std::int32_t n = 0;
   const std::int32_t count1 = shapes().get("Count").toInt();
@@ -24,8 +24,8 @@ inline void LiteralRenumberEvents() {
     const AutoRef s = shapes().getRef("Item", {i});
     if (!IsEventName(s.get("Name").toText())) continue;
     std::int32_t number = n;
-    const std::int32_t x = pin(s, 0);
-    const std::int32_t y = pin(s, 1);
+    const std::int32_t x = pin(s, visXFormPinX);
+    const std::int32_t y = pin(s, visXFormPinY);
     const std::int32_t count3 = shapes().get("Count").toInt();
     for (std::int32_t j = 1; j <= count3; ++j) {
       const AutoRef o = shapes().getRef("Item", {j});
@@ -33,8 +33,8 @@ inline void LiteralRenumberEvents() {
       const std::string sText = s.text();
       const std::string oText = o.text();
       if (!isEvent || sText == oText) continue;
-      const std::int32_t ox = pin(o, 0);
-      const std::int32_t oy = pin(o, 1);
+      const std::int32_t ox = pin(o, visXFormPinX);
+      const std::int32_t oy = pin(o, visXFormPinY);
       if (ox > x) --number;
       if (ox == x && oy < y) --number;
     }

@@ -6,6 +6,7 @@
 
 #include "drawing/events.h"
 #include "drawing/renumber.h"
+#include "drawing/stencil.h"
 #include "literal_renumber.h"
 #include "platform/drawapp/drawing_app.h"
 
@@ -17,30 +18,25 @@ struct Page {
   AutoRef application = app->application();
   AutoRef page = application.getRef("ActivePage");
 
-  AutoRef master(const char* name) const {
-    return application.getRef("Documents")
-        .getRef("Item", {Variant("Tarnwick.vss")})
-        .getRef("Masters")
-        .getRef("ItemU", {Variant(name)});
-  }
-  AutoRef drop(const char* masterName, double x, double y) const {
+  AutoRef master(std::string_view name) const { return StencilMaster(application, name); }
+  AutoRef drop(std::string_view masterName, double x, double y) const {
     return AutoRef::fromVariant(
         page.call("Drop", {master(masterName).asVariant(), Variant(x), Variant(y)}));
   }
   static void setPin(const AutoRef& shape, const std::string& x, const std::string& y) {
-    shape.getRef("CellsSRC", {std::int32_t{1}, std::int32_t{1}, std::int32_t{0}})
+    shape.getRef("CellsSRC", {visSectionObject, visRowXFormOut, visXFormPinX})
         .put("FormulaU", Variant(x));
-    shape.getRef("CellsSRC", {std::int32_t{1}, std::int32_t{1}, std::int32_t{1}})
+    shape.getRef("CellsSRC", {visSectionObject, visRowXFormOut, visXFormPinY})
         .put("FormulaU", Variant(y));
   }
 };
 
 TEST(RenumberOnTheDrawingApplication, NumbersDroppedEventsAndLeavesOtherShapesAlone) {
   Page p;
-  const AutoRef a = p.drop("Событие", 1, 5);
-  const AutoRef connector = p.drop("Velmar Connector", 5, 5);
-  const AutoRef b = p.drop("Событие", 1, 2);
-  const AutoRef c = p.drop("Событие", 3, 4);
+  const AutoRef a = p.drop(EventMasterName, 1, 5);
+  const AutoRef connector = p.drop(ConnectorMasterName, 5, 5);
+  const AutoRef b = p.drop(EventMasterName, 1, 2);
+  const AutoRef c = p.drop(EventMasterName, 3, 4);
   Page::setPin(c, "105.9 mm", "50 mm");
   Page::setPin(b, "105.2 mm", "20 mm");
   Page::setPin(a, "10 mm", "0 mm");
@@ -50,7 +46,7 @@ TEST(RenumberOnTheDrawingApplication, NumbersDroppedEventsAndLeavesOtherShapesAl
   EXPECT_EQ(ReadPropFormula(a, 0), "\"P1\"");
   EXPECT_EQ(ReadPropFormula(c, 0), "\"P2\"");
   EXPECT_EQ(ReadPropFormula(b, 0), "\"P3\"");
-  EXPECT_EQ(connector.get("Name").toText(), "Velmar Connector");
+  EXPECT_EQ(connector.get("Name").toText(), ConnectorMasterName);
 }
 
 TEST(RenumberOnTheDrawingApplication, MatchesTheOriginalAlgorithm) {
@@ -61,7 +57,8 @@ TEST(RenumberOnTheDrawingApplication, MatchesTheOriginalAlgorithm) {
     for (int i = 0; i < 12; ++i) {
       const double x = coord(rng) * 0.5, y = coord(rng) * 0.5;
       const bool connector = kind(rng) == 0;
-      for (Page* p : {&fast, &literal}) p->drop(connector ? "Velmar Connector" : "Событие", x, y);
+      for (Page* p : {&fast, &literal})
+        p->drop(connector ? ConnectorMasterName : EventMasterName, x, y);
     }
     VisioApp = fast.application;
     RenumberEvents();

@@ -15,7 +15,7 @@
 
 #include "data/db/unit_dm.h"
 #include "data/db/zam.h"
-#include "drawing_fixture.h"
+#include "../drawing/drawing_fixture.h"
 #include "editor/procedure_edit.h"
 #include "qstring_print.h"
 #include "ui/messages.h"

@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 
 #include <QtTest/QTest>
+#include <algorithm>
 
 #include "app/startup.h"
+#include "../drawing/failing_app.h"
 #include "editor_fixture.h"
 
 namespace tw::test {
@@ -189,6 +191,39 @@ TEST_F(EditorTest, AnErrorWhileSavingIsReportedAndTheDialogStaysOpen) {
   EXPECT_EQ(boxes.shown.back().caption, "Application Error");
 }
 
+// A save refused part-way through the links is reported and keeps the dialog
+// open with the first link made; saving again makes only the missing one.
+TEST_F(EditorTest, ASaveRefusedPartWayIsReportedAndARetryDoesOnlyTheRest) {
+  const AutoRef a = dropEvent({"P1", "ОГМ", "1", "Первое"}, 1, 1);
+  const AutoRef b = dropEvent({"P2", "КБ", "2", "Второе"}, 1, 4);
+  CurrentShape = dropEvent({"P3"}, 4, 1);
+  auto plan = std::make_shared<FailOnce>(FailOnce{"Drop", 2});
+  VisioApp = FailingDispatch::wrap(VisioApp, plan);
+  CurrentShape = FailingDispatch::wrap(CurrentShape, plan);
+  edit(settings("unreachable"), [&](QDialog& d) {
+    QListWidget* list = child<QListWidget>(d, "clPRED");
+    list->item(0)->setCheckState(Qt::Checked);
+    list->item(1)->setCheckState(Qt::Checked);
+    setText(d, "edtNUMBER", "P9");
+    boxes.shown.clear();
+    click(d, "btnOK");
+    EXPECT_TRUE(d.isVisible());
+    ASSERT_EQ(boxes.count(MsgIcon::Error), 1);
+    EXPECT_EQ(boxes.shown.back().caption, "Application Error");
+    EXPECT_TRUE(boxes.shown.back().text.contains(QString::fromUtf8(kRefused)));
+    ASSERT_EQ(connectors().size(), 1u) << "the first link stays";
+    EXPECT_EQ(connectionTargets(connectors()[0]).front(), id(a));
+    EXPECT_EQ(formulas(CurrentShape)[0], "\"P9\"") << "the values were written first";
+    click(d, "btnOK");
+  });
+  EXPECT_FALSE(stillOpen);
+  EXPECT_EQ(boxes.count(MsgIcon::Error), 1) << "the retry went through";
+  std::vector<std::int32_t> linked;
+  for (const AutoRef& c : connectors()) linked.push_back(connectionTargets(c).front());
+  std::sort(linked.begin(), linked.end());
+  EXPECT_THAT(linked, ElementsAre(id(a), id(b)));
+}
+
 TEST_F(EditorTest, AnErrorWhileOpeningReachesTheCallerAfterCleanUp) {
   dropEvent({"P1"});
   CurrentShape.reset();  // nothing was selected
@@ -263,13 +298,14 @@ TEST_F(EditorTest, CommandSevenDropsEditsAndSelectsTheNewEvent) {
     ASSERT_EQ(pageShapes().size(), 2u) << what;
     const AutoRef fresh = pageShapes().back();
     EXPECT_EQ(CurrentShape.text(), fresh.text()) << what;
-    EXPECT_EQ(
-        FormulaToInt(fresh.getRef("CellsSRC", {visSectionObject, visRowXFormOut, visXFormPinX})
-                         .get("FormulaU")
-                         .toText() +
-                     " "),
-        2)
-        << what;
+    auto pin = [&](std::int32_t cell) {
+      return FormulaToInt(fresh.getRef("CellsSRC", {visSectionObject, visRowXFormOut, cell})
+                              .get("FormulaU")
+                              .toText() +
+                          " ");
+    };
+    EXPECT_EQ(pin(visXFormPinX), 2) << what;
+    EXPECT_EQ(pin(visXFormPinY), 9) << what;
     const std::string isp = formulas(fresh)[1];
     if (c.save) {
       EXPECT_EQ(isp, "\"Новое\"") << what;

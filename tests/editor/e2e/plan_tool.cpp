@@ -8,7 +8,8 @@
 #include <string>
 
 #include "drawing/events.h"
-#include "editor/predecessors.h"
+#include "drawing/predecessors.h"
+#include "drawing/stencil.h"
 #include "platform/drawapp/drawing_app.h"
 #include "platform/vsdx/package.h"
 
@@ -18,10 +19,7 @@ using tw::AutoRef;
 
 AutoRef dropEvent(const AutoRef& app, std::int32_t x, std::int32_t y,
                   const std::vector<std::string>& values) {
-  const AutoRef master = app.getRef("Documents")
-                             .getRef("Item", {"Tarnwick.vss"})
-                             .getRef("Masters")
-                             .getRef("ItemU", {"Событие"});
+  const AutoRef master = tw::StencilMaster(app, tw::EventMasterName);
   AutoRef s = app.getRef("ActivePage").getRef("Drop", {master.asVariant(), x, y});
   for (std::int32_t row = 0; row < tw::EventRowCount; ++row)
     tw::WritePropValue(s, row, values[static_cast<std::size_t>(row)]);

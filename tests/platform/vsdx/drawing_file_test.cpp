@@ -13,7 +13,7 @@
 #include "platform/drawapp/drawing_app.h"
 #include "platform/error.h"
 #include "platform/vsdx/package.h"
-#include "platform/vsdx/tools/plan.h"
+#include "tools/plan.h"
 #include "zip_fixture.h"
 
 using tw::AutoRef;

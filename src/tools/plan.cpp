@@ -1,19 +1,17 @@
 #include "plan.h"
 
 #include "drawing/events.h"
+#include "drawing/predecessors.h"
+#include "drawing/stencil.h"
+#include "platform/automation/visio.h"
 
 namespace tw::plan {
 
-namespace {
-constexpr const char* kStencil = "Tarnwick.vss";
-constexpr const char* kConnectorMaster = "Velmar Connector";
-}  // namespace
-
 Masters findMasters(const AutoRef& app) {
-  const AutoRef masters = app.getRef("Documents").getRef("Item", {kStencil}).getRef("Masters");
+  const AutoRef masters = FindStencil(app).getRef("Masters");
   Masters m;
   m.event = masters.getRef("ItemU", {std::string(EventMasterName)});
-  m.connector = masters.getRef("ItemU", {kConnectorMaster});
+  m.connector = masters.getRef("ItemU", {std::string(ConnectorMasterName)});
   return m;
 }
 
@@ -29,14 +27,7 @@ AutoRef dropConnector(const AutoRef& page, const Masters& m, const AutoRef& from
                       const AutoRef& to) {
   const AutoRef c = AutoRef::fromVariant(
       page.call("Drop", {m.connector.asVariant(), std::int32_t{0}, std::int32_t{0}}));
-  c.getRef("CellsSRC", {visSectionObject, visRowShapeLayout, visSLOLineRouteExt})
-      .put("FormulaU", std::int32_t{1});
-  c.getRef("CellsSRC", {visSectionObject, visRowShapeLayout, visSLORouteStyle})
-      .put("FormulaU", std::int32_t{1});
-  c.call("SendToBack");
-  c.getRef("Cells", {"BeginX"})
-      .call("GlueTo", {from.getRef("Cells", {"Connections.X1"}).asVariant()});
-  c.getRef("Cells", {"EndX"}).call("GlueTo", {to.getRef("Cells", {"Connections.X2"}).asVariant()});
+  LayOutAndGlueConnector(c, from, to);
   return c;
 }
 

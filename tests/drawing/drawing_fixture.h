@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "drawing/events.h"
-#include "editor/predecessors.h"
+#include "drawing/predecessors.h"
+#include "drawing/stencil.h"
 #include "platform/drawapp/drawing_app.h"
 #include "platform/vsdx/package.h"
 
@@ -31,16 +32,12 @@ class DrawingFixture : public ::testing::Test {
     InitialChecks.clear();
   }
 
-  static AutoRef master(const std::string& name) {
-    return VisioApp.getRef("Documents")
-        .getRef("Item", {std::string(StencilName)})
-        .getRef("Masters")
-        .getRef("ItemU", {name});
-  }
+  static AutoRef master(std::string_view nameU) { return StencilMaster(VisioApp, nameU); }
 
   // An event at (x, y) with the given values in its rows 0 to 7.
   static AutoRef dropEvent(const EventValues& v = {}, std::int32_t x = 3, std::int32_t y = 3) {
-    AutoRef s = VisioApp.getRef("ActivePage").getRef("Drop", {master("Событие").asVariant(), x, y});
+    AutoRef s =
+        VisioApp.getRef("ActivePage").getRef("Drop", {master(EventMasterName).asVariant(), x, y});
     for (std::int32_t row = 0; row < EventRowCount; ++row)
       WritePropValue(
           s, row, static_cast<std::size_t>(row) < v.size() ? v[static_cast<std::size_t>(row)] : "");

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "drawing_fixture.h"
+#include "failing_app.h"
 #include "platform/automation/counting.h"
 
 namespace tw::test {
@@ -162,6 +163,75 @@ TEST_F(LinksTest, FindEventShapeKnowsOnlyEventsOfThePage) {
   EXPECT_TRUE(FindEventShape(9999).empty());
   EXPECT_EQ(FindConnector(b, a).text(), c.text());
   EXPECT_TRUE(FindConnector(a, b).empty()) << "a is b's predecessor, not the other way round";
+}
+
+// Saving stops at the first refused call: the error goes to the caller, what
+// was done before it stays, and a second save does only what is left, so no
+// mark is applied twice and no half-made connector is left behind.
+TEST_F(LinksTest, ARetryAfterAPartWayFailureDoesOnlyWhatIsLeft) {
+  struct Case {
+    const char* what;
+    const char* member;
+    int nth;
+    bool linkedBefore;  // each candidate starts with two connectors and is unmarked;
+                        // otherwise it starts with none and is marked
+    std::vector<int> afterFailure, afterRetry;  // connectors per candidate
+  };
+  const Case cases[] = {
+      {"second drop refused", "Drop", 2, false, {1, 0, 0}, {1, 1, 1}},
+      {"second connector's begin glue refused", "GlueTo", 3, false, {1, 0, 0}, {1, 1, 1}},
+      {"second connector's end glue refused", "GlueTo", 4, false, {1, 0, 0}, {1, 1, 1}},
+      {"second connector's lay-out refused", "SendToBack", 2, false, {1, 0, 0}, {1, 1, 1}},
+      {"second delete refused", "Delete", 2, true, {1, 2, 2}, {1, 1, 1}},
+      {"second search for a connector refused", "FromConnects", 2, true, {1, 2, 2}, {1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    const std::vector<AutoRef> candidates = {dropEvent({"P1"}, 1, 1), dropEvent({"P2"}, 1, 4),
+                                             dropEvent({"P3"}, 1, 7)};
+    CurrentShape = dropEvent({"P4"}, 4, 1);
+    if (c.linkedBefore)
+      for (const AutoRef& p : candidates)
+        for (int k = 0; k < 2; ++k) DropConnector(VisioApp, p, CurrentShape);
+    auto items = LoadPredecessors();
+    for (auto& item : items) item.checked = !item.checked;
+
+    auto plan = std::make_shared<FailOnce>(FailOnce{c.member, c.nth});
+    VisioApp = FailingDispatch::wrap(VisioApp, plan);
+    CurrentShape = FailingDispatch::wrap(CurrentShape, plan);
+    auto linksPerCandidate = [&] {
+      std::vector<int> n(candidates.size(), 0);
+      for (const AutoRef& conn : connectors()) {
+        const auto targets = connectionTargets(conn);
+        for (std::size_t k = 0; k < candidates.size(); ++k)
+          if (!targets.empty() && targets.front() == id(candidates[k])) ++n[k];
+      }
+      return n;
+    };
+
+    try {
+      ApplyPredecessorChanges(items);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), kRefused) << c.what;
+    }
+    EXPECT_TRUE(plan->fired) << c.what;
+    EXPECT_EQ(linksPerCandidate(), c.afterFailure) << c.what;
+    EXPECT_EQ(InitialChecks, (std::vector<bool>{!c.linkedBefore, c.linkedBefore, c.linkedBefore}))
+        << c.what << ": the first item counts as done";
+
+    EXPECT_TRUE(ApplyPredecessorChanges(items).empty()) << c.what;
+    EXPECT_EQ(linksPerCandidate(), c.afterRetry) << c.what;
+    int total = 0;
+    for (int n : c.afterRetry) total += n;
+    EXPECT_EQ(connectors().size(), static_cast<std::size_t>(total))
+        << c.what << ": no stray connector";
+    // Saving once more finds nothing left to do.
+    const std::size_t shapesBefore = pageShapes().size();
+    EXPECT_TRUE(ApplyPredecessorChanges(items).empty()) << c.what;
+    EXPECT_EQ(pageShapes().size(), shapesBefore) << c.what;
+    TearDown();
+  }
 }
 
 // Opening costs round trips in live Visio: they must grow with the page no
