@@ -121,8 +121,9 @@ TEST_F(ComClient, NamesAreLookedUpOncePerObjectAndDefaultMemberNever) {
 }
 
 TEST_F(ComClient, ValuesCrossBothWays) {
-  const Variant values[] = {Variant(), Variant(true), Variant(false), Variant(std::int32_t{-5}),
-                            Variant(2.25), Variant("Событие \"Ёлка\" \xF0\x9F\x93\x85")};
+  const Variant values[] = {Variant(),      Variant(true),
+                            Variant(false), Variant(std::int32_t{-5}),
+                            Variant(2.25),  Variant("Событие \"Ёлка\" \xF0\x9F\x93\x85")};
   fake.answer = [&](VARIANT* r, EXCEPINFO*) { return VariantCopy(r, &fake.lastArgs[0]); };
   for (const auto& v : values) EXPECT_EQ(ref.get("Echo", {v}), v) << v.toText();
 }

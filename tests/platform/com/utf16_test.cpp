@@ -25,10 +25,12 @@ TEST(Utf16, MalformedInputBecomesReplacementCharacters) {
     std::u16string out;
   };
   const Case cases[] = {
-      {"a\xFF" "b", u"a\uFFFDb"},                 // not a lead byte
-      {"\xD0", u"\uFFFD"},                        // cut short at the end
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},              // overlong "/"
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},    // an encoded surrogate
+      {"a\xFF"
+       "b",
+       u"a\uFFFDb"},                                      // not a lead byte
+      {"\xD0", u"\uFFFD"},                                // cut short at the end
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong "/"
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // an encoded surrogate
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
   };
   for (const auto& c : cases) EXPECT_EQ(utf8ToUtf16(c.in), c.out) << c.in;

@@ -22,7 +22,8 @@ const CLSID CLSID_InprocServer = {
 namespace {
 
 // Asks one of our objects for the seam object behind it.
-const IID IID_Inner = {0x6e9a3c10, 0x5b2d, 0x4c8e, {0x9f, 0x41, 0x2a, 0x7d, 0x0e, 0x5b, 0x1c, 0x0f}};
+const IID IID_Inner = {
+    0x6e9a3c10, 0x5b2d, 0x4c8e, {0x9f, 0x41, 0x2a, 0x7d, 0x0e, 0x5b, 0x1c, 0x0f}};
 
 LONG g_live = 0;
 void (*g_onLastRelease)() = nullptr;
@@ -36,8 +37,8 @@ std::string narrow(const WCHAR* text, int length) {
 }
 
 BSTR bstr(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                    nullptr, 0);
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   BSTR b = SysAllocStringLen(nullptr, static_cast<UINT>(n));
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), b, n);
   return b;
@@ -92,7 +93,9 @@ class Object final : public IDispatch {
     *out = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&ref_)); }
+  ULONG STDMETHODCALLTYPE AddRef() override {
+    return static_cast<ULONG>(InterlockedIncrement(&ref_));
+  }
   ULONG STDMETHODCALLTYPE Release() override {
     const LONG r = InterlockedDecrement(&ref_);
     if (r == 0) {
@@ -252,7 +255,9 @@ class Factory final : public IClassFactory {
     *out = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&ref_)); }
+  ULONG STDMETHODCALLTYPE AddRef() override {
+    return static_cast<ULONG>(InterlockedIncrement(&ref_));
+  }
   ULONG STDMETHODCALLTYPE Release() override {
     const LONG r = InterlockedDecrement(&ref_);
     if (r == 0) delete this;
