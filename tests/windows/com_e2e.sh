@@ -87,11 +87,52 @@ case $case_name in
     quit_server
     ;;
   app_error)
+    # The application's own description, through its exception to the client...
     register "$local_clsid"
     start_server "$work/plan.vsdx"
     got=$(timeout 60 wine "$twctl" raise)
-    echo "$got" | grep -q '^error EOleException: ' || fail "got [$got]"
+    echo "$got" | grep -q '^error EOleException: Object name not found.$' || fail "got [$got]"
     quit_server
+    # ...and to the program's report, as in the file mode.
+    python3 "$here/bad_position.py" no-data "$work/plan.vsdx" "$work/nodata.vsdx" ||
+      fail "no page"
+    compare_renumber "$work/nodata.vsdx"
+    grep -qx 'tarnwick: EOleException: Unexpected end of file.' "$work/err" ||
+      { cat "$work/err"; fail "wrong report"; }
+    ;;
+  message_box)
+    # The report is the "Application Error" box too: on a virtual display it
+    # stays until answered, and the program ends after that.
+    command -v Xvfb >/dev/null && command -v xdotool >/dev/null || fail "needs Xvfb and xdotool"
+    wine reg delete 'HKCR\Visio.Application' /f >/dev/null 2>&1
+    display=:$((200 + $$ % 500))
+    Xvfb "$display" -nolisten tcp -screen 0 800x600x24 >/dev/null 2>&1 &
+    xvfb=$!
+    trap 'kill $xvfb 2>/dev/null; cleanup' EXIT
+    for _ in $(seq 1 100); do [ -S "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+    DISPLAY=$display wine "$tarnwick" 2 >"$work/out" 2>"$work/err" </dev/null &
+    client=$!
+    box=$(DISPLAY=$display timeout 60 xdotool search --sync --name '^Application Error$' | head -n 1)
+    [ -n "$box" ] || {
+      kill -0 $xvfb 2>/dev/null || echo "Xvfb $display is not running" >&2
+      kill -9 $client
+      cat "$work/err"
+      fail "no Application Error box"
+    }
+    sleep 0.5
+    kill -0 $client 2>/dev/null || fail "the program did not wait for the box"
+    DISPLAY=$display xdotool windowfocus --sync "$box" key Return
+    for _ in $(seq 1 300); do kill -0 $client 2>/dev/null || break; sleep 0.1; done
+    kill -0 $client 2>/dev/null && { kill -9 $client; fail "the box did not close"; }
+    wait $client
+    rc=$?
+    [ $rc -eq 1 ] || fail "exit code $rc"
+    grep -qx "tarnwick: EConvertError: 'Visio.Application' is not a valid GUID value" "$work/err" ||
+      { cat "$work/err"; fail "wrong message"; }
+    # Wine's desktop now belongs to that display: start Wine afresh.
+    bash "$here/wine.sh" stop
+    kill $xvfb 2>/dev/null
+    bash "$here/wine.sh" start
     ;;
   renumber_demo)
     compare_renumber "$work/plan.vsdx"
@@ -102,7 +143,7 @@ case $case_name in
     ;;
   renumber_bad_formula)
    
-      python3 "$here/bad_position.py" "$work/plan.vsdx" "$work/bad.vsdx" || fail "no bad page"
+      python3 "$here/bad_position.py" position "$work/plan.vsdx" "$work/bad.vsdx" || fail "no bad page"
     compare_renumber "$work/bad.vsdx"
     ;;
   *)
