@@ -110,6 +110,9 @@ case $case_name in
     xvfb=$!
     trap 'kill $xvfb 2>/dev/null; cleanup' EXIT
     for _ in $(seq 1 100); do [ -S "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+    # Wine's desktop belongs to the display its session started with.
+    bash "$here/wine.sh" stop
+    DISPLAY=$display bash "$here/wine.sh" start
     DISPLAY=$display wine "$tarnwick" 2 >"$work/out" 2>"$work/err" </dev/null &
     client=$!
     box=$(DISPLAY=$display timeout 60 xdotool search --sync --name '^Application Error$' | head -n 1)
@@ -129,7 +132,6 @@ case $case_name in
     [ $rc -eq 1 ] || fail "exit code $rc"
     grep -qx "tarnwick: EConvertError: 'Visio.Application' is not a valid GUID value" "$work/err" ||
       { cat "$work/err"; fail "wrong message"; }
-    # Wine's desktop now belongs to that display: start Wine afresh.
     bash "$here/wine.sh" stop
     kill $xvfb 2>/dev/null
     bash "$here/wine.sh" start
