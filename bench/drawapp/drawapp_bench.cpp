@@ -37,7 +37,8 @@ void run(int n) {
   auto start = Clock::now();
   auto app = tw::drawapp::DrawingApp::createNew("bench.vsdx");
   const AutoRef vis = app->application();
-  const AutoRef masters = vis.getRef("Documents", {"Tarnwick.vss"}).getRef("Masters");
+  const AutoRef masters =
+      vis.getRef("Documents", {std::string(tw::StencilFileName)}).getRef("Masters");
   const AutoRef event = masters.getRef("ItemU", {"Событие"});
   const AutoRef connector = masters.getRef("ItemU", {"Velmar Connector"});
   const AutoRef page = vis.getRef("ActivePage");

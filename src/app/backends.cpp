@@ -24,22 +24,9 @@ class NoVisioBackend final : public DrawingBackend {
   }
 };
 
-// Without --drawing: live Visio over COM on Windows; elsewhere there is none.
-std::unique_ptr<DrawingBackend> liveBackend() {
-#ifdef _WIN32
-  return com::makeComBackend();
-#else
-  return std::make_unique<NoVisioBackend>();
-#endif
-}
-
-[[noreturn]] void badOptions(const std::string& problem) {
-  throw Error(errkind::kGeneral, problem + "\nUsage:\n" + FileModeUsage);
-}
-
 class FileBackend final : public DrawingBackend {
  public:
-  explicit FileBackend(FileMode mode) : mode_(std::move(mode)) {}
+  FileBackend(FileMode mode, MissingDrawing missing) : mode_(std::move(mode)), missing_(missing) {}
 
   AutoRef attach() override {
     namespace fs = std::filesystem;
@@ -47,6 +34,9 @@ class FileBackend final : public DrawingBackend {
     if (fs::exists(mode_.drawing, ec)) {
       package_ = vsdx::Package::load(mode_.drawing);
       app_ = drawapp::DrawingApp::load(package_, mode_.drawing);
+    } else if (missing_ == MissingDrawing::Refuse) {
+      throw Error(errkind::kFile,
+                  "The file \"" + mode_.drawing + "\" cannot be used: it does not exist.");
     } else {
       const fs::path folder = fs::path(mode_.drawing).parent_path();
       if (!folder.empty() && !fs::is_directory(folder, ec))
@@ -75,6 +65,7 @@ class FileBackend final : public DrawingBackend {
 
  private:
   FileMode mode_;
+  MissingDrawing missing_;
   vsdx::Package package_;
   std::unique_ptr<drawapp::DrawingApp> app_;
   bool isNew_ = false;
@@ -83,65 +74,22 @@ class FileBackend final : public DrawingBackend {
 
 }  // namespace
 
-std::optional<FileMode> parseFileMode(const std::vector<std::string>& args) {
-  bool any = false;
-  for (std::size_t i = 1; i < args.size(); ++i) any = any || args[i] == "--drawing";
-  if (!any) return std::nullopt;
-
-  FileMode mode;
-  bool haveDrawing = false;
-  bool havePage = false;
-  std::size_t i = 1;
-  const std::size_t n = args.size();
-  // Without --list, the last argument is the command number and no option's value.
-  bool list = false;
-  for (std::size_t k = 1; k < n; ++k) list = list || args[k] == "--list";
-  const std::size_t end = list ? n : n - 1;
-  if (!list) {
-    const bool lastIsValue = n >= 3 && (args[n - 2] == "--drawing" || args[n - 2] == "--page" ||
-                                        args[n - 2] == "--select");
-    if (n < 2 || args[n - 1].rfind("--", 0) == 0 || lastIsValue)
-      badOptions("The command number is missing: it is the last argument.");
-  }
-  auto value = [&](const std::string& option) -> const std::string& {
-    const bool isOption = i + 1 < end && (args[i + 1] == "--drawing" || args[i + 1] == "--page" ||
-                                          args[i + 1] == "--select" || args[i + 1] == "--list");
-    if (i + 1 >= end || isOption) badOptions("The option " + option + " needs a value.");
-    return args[++i];
-  };
-  for (; i < end; ++i) {
-    const std::string& a = args[i];
-    if (a == "--drawing") {
-      if (haveDrawing) badOptions("The option --drawing is given twice.");
-      mode.drawing = value(a);
-      haveDrawing = true;
-      if (mode.drawing.empty()) badOptions("The option --drawing needs a file name.");
-    } else if (a == "--page") {
-      if (havePage) badOptions("The option --page is given twice.");
-      mode.page = value(a);
-      havePage = true;
-      if (mode.page.empty()) badOptions("The option --page needs a page name or number.");
-    } else if (a == "--select") {
-      mode.selects.push_back(value(a));
-    } else if (a == "--list") {
-      mode.list = true;
-    } else if (list) {
-      badOptions("With --list there is no command number; \"" + a + "\" is not an option.");
-    } else {
-      badOptions("\"" + a + "\" is not an option; only the last argument is the command number.");
-    }
-  }
-  if (mode.list && !mode.selects.empty()) badOptions("The option --select has no use with --list.");
-  return mode;
+std::unique_ptr<DrawingBackend> makeFileBackend(const FileMode& mode, MissingDrawing missing) {
+  return std::make_unique<FileBackend>(mode, missing);
 }
 
-std::unique_ptr<DrawingBackend> makeFileBackend(const FileMode& mode) {
-  return std::make_unique<FileBackend>(mode);
+// Without --drawing: live Visio over COM on Windows; elsewhere there is none.
+std::unique_ptr<DrawingBackend> makeLiveBackend() {
+#ifdef _WIN32
+  return com::makeComBackend();
+#else
+  return std::make_unique<NoVisioBackend>();
+#endif
 }
 
-std::unique_ptr<DrawingBackend> chooseBackend(const std::vector<std::string>& args) {
-  if (const auto mode = parseFileMode(args)) return makeFileBackend(*mode);
-  return liveBackend();
+std::unique_ptr<DrawingBackend> chooseBackend(const CommandLine& line) {
+  if (line.file) return makeFileBackend(*line.file, MissingDrawing::Create);
+  return makeLiveBackend();
 }
 
 }  // namespace tw

@@ -2,6 +2,7 @@
 
 #include "data/db/unit_dm.h"
 #include "editor/procedure_edit.h"
+#include "ui/messages.h"
 #include "ui/unit_splash.h"
 
 namespace tw {
@@ -12,6 +13,7 @@ CommandRoutines defaultCommandRoutines() {
   r.editCurrentEvent = [] { EditCurrentEvent(); };
   r.dropNewEvent = [] { DropNewEvent(); };
   r.freeDataModule = [] { FreeDataModule(); };
+  r.haveDisplay = [] { return haveDisplay(); };
   return r;
 }
 

@@ -1,5 +1,4 @@
 // The read-only listing of a page's events for planners without Visio.
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -41,13 +40,9 @@ std::string oneLine(const std::string& text) {
 }  // namespace
 
 int ListEvents(const FileMode& mode, std::ostream& out, std::ostream& err) {
-  auto backend = makeFileBackend(mode);
+  // A listing reads what is there; only a command may create a drawing.
+  auto backend = makeFileBackend(mode, MissingDrawing::Refuse);
   try {
-    // A listing reads what is there; only a command may create a drawing.
-    std::error_code ec;
-    if (!std::filesystem::exists(mode.drawing, ec))
-      throw Error(errkind::kFile,
-                  "The file \"" + mode.drawing + "\" cannot be used: it does not exist.");
     const AutoRef app = backend->attach();
     const AutoRef page = app.getRef("ActivePage");
     std::vector<std::string> lines;

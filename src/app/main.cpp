@@ -1,46 +1,65 @@
 // tarnwick: one command per run on the drawing application's active page.
-#include "ui/application.h"
-#include <cstdio>
-#include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/backends.h"
+#include "app/command_line.h"
+#include "app/qt_platform.h"
 #include "app/startup.h"
+#include "platform/version/verinfo.h"
+#include "ui/application.h"
 #include "ui/messages.h"
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv, argv + argc);
-  {
-    // The listing only reads the drawing: no command, no dialogs, no Qt.
-    std::optional<tw::FileMode> mode;
-    try {
-      mode = tw::parseFileMode(args);
-    } catch (const std::exception&) {
-      // Bad options are reported below like every other start-up error.
-    }
-    if (mode && mode->list) return tw::ListEvents(*mode, std::cout, std::cerr);
-  }
+namespace {
 
-  // Command 2 and unknown numbers show nothing: without a display, run on
-  // Qt's minimal platform rather than fail to start.
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
-      std::getenv("WAYLAND_DISPLAY") == nullptr) {
-#ifndef _WIN32
-    setenv("QT_QPA_PLATFORM", "minimal", 1);
-#endif
-  }
-  tw::Application app(argc, argv);
-
-  std::unique_ptr<tw::DrawingBackend> backend;
-  try {
-    backend = tw::chooseBackend(args);
-  } catch (const std::exception& e) {
-    tw::reportError(e);
+// --help and --version answer without a display or a drawing.
+int printVersion() {
+  const std::string version = tw::GetExeVersion();
+  if (version.empty()) {
+    std::cerr << "tarnwick: the program's version block cannot be read.\n";
     return 1;
   }
-  return tw::RunTarnwick(args, *backend, tw::defaultCommandRoutines());
+  std::cout << "tarnwick " << version << "\n" << std::flush;
+  return std::cout ? 0 : 1;
+}
+
+int printUsage() {
+  std::cout << tw::Usage << std::flush;
+  return std::cout ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv, argv + argc);
+  tw::CommandLine line;
+  std::exception_ptr badLine;
+  try {
+    line = tw::parseCommandLine(args);
+  } catch (const std::exception&) {
+    // Reported below like every other start-up error.
+    badLine = std::current_exception();
+  }
+  if (!badLine) {
+    if (line.help) return printUsage();
+    if (line.version) return printVersion();
+    // The listing only reads the drawing: no command, no dialogs, no Qt.
+    if (line.file && line.file->list) return tw::ListEvents(*line.file, std::cout, std::cerr);
+  }
+
+  tw::prepareQtPlatform();
+  tw::Application app(argc, argv);
+  if (badLine) {
+    try {
+      std::rethrow_exception(badLine);
+    } catch (const std::exception& e) {
+      tw::reportError(e);
+    }
+    return 1;
+  }
+  const std::unique_ptr<tw::DrawingBackend> backend = tw::chooseBackend(line);
+  return tw::RunTarnwick(line, *backend, tw::defaultCommandRoutines());
 }

@@ -23,13 +23,19 @@ void ReadSelection() {
 
 }  // namespace
 
-int RunTarnwick(const std::vector<std::string>& args, DrawingBackend& backend,
-                const CommandRoutines& routines) {
+bool ShowsDialog(std::int32_t command) {
+  return command == 1 || command == 6 || command == 7;
+}
+
+int RunTarnwick(const CommandLine& line, DrawingBackend& backend, const CommandRoutines& routines) {
   try {
     VisioApp = backend.attach();
     ReadSelection();
-    const std::string& last = args.empty() ? std::string() : args.back();
-    const std::int32_t command = strToInt(last);
+    const std::int32_t command = strToInt(line.command);
+    // A modal dialog with nobody to see it would wait for ever.
+    if (ShowsDialog(command) && routines.haveDisplay && !routines.haveDisplay())
+      throw Error(errkind::kGeneral,
+                  "no display: command " + std::to_string(command) + " shows a dialog");
     switch (command) {
       case 1:
         call(routines.showAboutBox);

@@ -1,10 +1,10 @@
 #pragma once
 // The process entry without the process: attach, read the selection, convert
 // the command number, dispatch, shut down; returns the exit code.
+#include <cstdint>
 #include <functional>
-#include <string>
-#include <vector>
 
+#include "app/command_line.h"
 #include "platform/automation/backend.h"
 
 namespace tw {
@@ -15,14 +15,19 @@ struct CommandRoutines {
   std::function<void()> editCurrentEvent;  // 6
   std::function<void()> dropNewEvent;      // 7
   std::function<void()> freeDataModule;    // shutdown: frees dmMAIN if one was made
+  // Whether a dialog can be shown; without it a command that shows one ends
+  // with an error before it changes anything. Unset: always.
+  std::function<bool()> haveDisplay;
 };
 
 // The routines of this build (the About box, the editor, the data module).
 CommandRoutines defaultCommandRoutines();
 
-// args[0] is the executable's path; only the last argument is the command.
-// Errors are reported through the default error report and give exit code 1.
-int RunTarnwick(const std::vector<std::string>& args, DrawingBackend& backend,
-                const CommandRoutines& routines);
+// Commands 1, 6 and 7 show a dialog.
+bool ShowsDialog(std::int32_t command);
+
+// Runs `line.command` on the drawing of `backend`. Errors are reported
+// through the default error report and give exit code 1.
+int RunTarnwick(const CommandLine& line, DrawingBackend& backend, const CommandRoutines& routines);
 
 }  // namespace tw

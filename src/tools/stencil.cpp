@@ -5,9 +5,11 @@
 #include <exception>
 #include <string>
 
+#include "platform/automation/visio.h"
 #include "platform/drawapp/drawing_app.h"
 #include "platform/error.h"
 #include "platform/vsdx/package.h"
+#include "platform/vsdx/schema.h"
 
 namespace {
 
@@ -39,8 +41,8 @@ std::string appXml() {
          "baseType=\"variant\"><vt:variant><vt:lpstr>Masters</vt:lpstr></vt:variant>"
          "<vt:variant><vt:i4>2</vt:i4></vt:variant></vt:vector></HeadingPairs>"
          "<TitlesOfParts><vt:vector size=\"2\" baseType=\"lpstr\"><vt:lpstr>" +
-         std::string(tw::drawapp::EventMasterNameU) + "</vt:lpstr><vt:lpstr>" +
-         std::string(tw::drawapp::ConnectorMasterNameU) +
+         std::string(tw::EventMasterName) + "</vt:lpstr><vt:lpstr>" +
+         std::string(tw::ConnectorMasterName) +
          "</vt:lpstr></vt:vector></TitlesOfParts><LinksUpToDate>false</"
          "LinksUpToDate><SharedDoc>false</SharedDoc>"
          "<HyperlinksChanged>false</HyperlinksChanged><AppVersion>16.0000</AppVersion></"
@@ -57,18 +59,10 @@ int main(int argc, char** argv) {
   try {
     tw::vsdx::Package pkg;
     tw::drawapp::writeStencil(pkg);
-    pkg.setPart("/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml",
-                coreXml());
-    pkg.setPart("/docProps/app.xml",
-                "application/vnd.openxmlformats-officedocument.extended-properties+xml", appXml());
-    pkg.addRelationship(
-        "/",
-        "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
-        "/docProps/core.xml");
-    pkg.addRelationship(
-        "/",
-        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties",
-        "/docProps/app.xml");
+    pkg.setPart("/docProps/core.xml", tw::vsdx::ctype::kCoreProperties, coreXml());
+    pkg.setPart("/docProps/app.xml", tw::vsdx::ctype::kExtendedProperties, appXml());
+    pkg.addRelationship("/", tw::vsdx::rel::kCoreProperties, "/docProps/core.xml");
+    pkg.addRelationship("/", tw::vsdx::rel::kExtendedProperties, "/docProps/app.xml");
     pkg.save(argv[1]);
     return 0;
   } catch (const std::exception& e) {

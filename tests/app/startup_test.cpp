@@ -79,7 +79,7 @@ class Startup : public ::testing::Test {
   void TearDown() override { setMessageBoxes(nullptr); }
   int run(std::vector<std::string> args) {
     args.insert(args.begin(), "/opt/tarnwick/tarnwick");
-    return RunTarnwick(args, backend, routines);
+    return RunTarnwick(parseCommandLine(args), backend, routines);
   }
 
   std::shared_ptr<App> app;
@@ -183,6 +183,46 @@ TEST_F(Startup, FailuresAreReportedOnceAndEndWithExitCodeOne) {
     EXPECT_TRUE(VisioApp.empty());
     EXPECT_TRUE(CurrentShape.empty());
   }
+}
+
+TEST_F(Startup, WithoutADisplayACommandWithADialogChangesNothing) {
+  struct Case {
+    const char* command;
+    bool display;
+    int rc;
+    std::vector<std::string> calls;
+    std::string message;
+  } cases[] = {
+      {"1", false, 1, {"free"}, "Exception: no display: command 1 shows a dialog"},
+      {"6", false, 1, {"free"}, "Exception: no display: command 6 shows a dialog"},
+      {"0x7", false, 1, {"free"}, "Exception: no display: command 7 shows a dialog"},
+      {"six", false, 1, {"free"}, "EConvertError: 'six' is not a valid integer value"},
+      {"2", false, 0, {"free"}, ""},
+      {"4", false, 0, {"free"}, ""},
+      {"6", true, 0, {"edit:Событие", "free"}, ""},
+      {"7", true, 0, {"drop", "free"}, ""},
+  };
+  auto event = app->add("Событие", "20 mm", "1 mm");
+  app->selected = {event};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + (c.display ? " with a display" : " without"));
+    calls.clear();
+    boxes.shown.clear();
+    backend.finished.clear();
+    routines.haveDisplay = [&c] { return c.display; };
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run({c.command}), c.rc);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(backend.finished, std::vector<bool>{c.rc == 0});
+    if (c.message.empty()) {
+      EXPECT_TRUE(boxes.shown.empty());
+    } else {
+      ASSERT_EQ(boxes.shown.size(), 1u);
+      EXPECT_EQ(boxes.shown[0].second.toStdString(), c.message);
+    }
+  }
+  EXPECT_EQ(event->values[0], "\"P1\"");  // renumbered by command 2 alone
 }
 
 TEST_F(Startup, ANumberOutsideTheTableStillReadsTheSelection) {

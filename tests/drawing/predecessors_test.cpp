@@ -165,6 +165,31 @@ TEST_F(LinksTest, FindEventShapeKnowsOnlyEventsOfThePage) {
   EXPECT_TRUE(FindConnector(a, b).empty()) << "a is b's predecessor, not the other way round";
 }
 
+// The routines work on what they are given: with the process-wide references
+// empty, any hidden use of them would fail with "Invalid variant operation".
+TEST_F(LinksTest, RoutinesGivenTheirApplicationUseNoGlobal) {
+  const AutoRef app = VisioApp;
+  const AutoRef a = dropEvent({"P1"}, 1, 1);
+  const AutoRef b = dropEvent({"P2"}, 1, 4);
+  const AutoRef e = dropEvent({"P3"}, 4, 1);
+  VisioApp.reset();
+  DropConnector(app, a, e);
+  auto items = LoadPredecessors(app, e);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_TRUE(items[0].checked);
+  std::vector<bool> checks = {true, false};
+  items[0].checked = false;
+  items[1].checked = true;
+  EXPECT_TRUE(ApplyPredecessorChanges(app, e, items, checks).empty());
+  EXPECT_EQ(checks, (std::vector<bool>{false, true}));
+  EXPECT_EQ(FindEventShape(app, id(b)).text(), b.text());
+  EXPECT_FALSE(FindConnector(e, b).empty());
+  EXPECT_TRUE(FindConnector(e, a).empty());
+  EXPECT_TRUE(InitialChecks.empty()) << "the editor's marks are not touched";
+  VisioApp = app;  // for the fixture's helpers
+  EXPECT_EQ(connectors().size(), 1u);
+}
+
 // Saving stops at the first refused call: the error goes to the caller, what
 // was done before it stays, and a second save does only what is left, so no
 // mark is applied twice and no half-made connector is left behind.
@@ -197,8 +222,8 @@ TEST_F(LinksTest, ARetryAfterAPartWayFailureDoesOnlyWhatIsLeft) {
     for (auto& item : items) item.checked = !item.checked;
 
     auto plan = std::make_shared<FailOnce>(FailOnce{c.member, c.nth});
-    VisioApp = FailingDispatch::wrap(VisioApp, plan);
-    CurrentShape = FailingDispatch::wrap(CurrentShape, plan);
+    VisioApp = refusing(VisioApp, plan);
+    CurrentShape = refusing(CurrentShape, plan);
     auto linksPerCandidate = [&] {
       std::vector<int> n(candidates.size(), 0);
       for (const AutoRef& conn : connectors()) {

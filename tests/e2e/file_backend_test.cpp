@@ -59,10 +59,11 @@ class FileBackend : public ::testing::Test {
     std::vector<std::string> args = {"tarnwick", "--drawing", plan_};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back("6");
-    auto backend = tw::chooseBackend(args);
+    const tw::CommandLine line = tw::parseCommandLine(args);
+    auto backend = tw::chooseBackend(line);
     tw::CommandRoutines routines;
     routines.editCurrentEvent = edit;
-    return tw::RunTarnwick(args, *backend, routines);
+    return tw::RunTarnwick(line, *backend, routines);
   }
 
   std::string nameOfFirstEvent() const {
@@ -100,10 +101,11 @@ TEST_F(FileBackend, AFailedCommandThatChangedNothingWritesNothing) {
   EXPECT_EQ(runEdit([] { throw tw::Error(tw::errkind::kOle, "nothing done"); }), 1);
   EXPECT_EQ(readFile(plan_), original_);
   const std::string fresh = (dir_ / "fresh.vsdx").string();
-  auto backend = tw::chooseBackend({"tarnwick", "--drawing", fresh, "6"});
+  const tw::CommandLine line = tw::parseCommandLine({"tarnwick", "--drawing", fresh, "6"});
+  auto backend = tw::chooseBackend(line);
   tw::CommandRoutines routines;
   routines.editCurrentEvent = [] { throw tw::Error(tw::errkind::kOle, "nothing done"); };
-  EXPECT_EQ(tw::RunTarnwick({"tarnwick", "--drawing", fresh, "6"}, *backend, routines), 1);
+  EXPECT_EQ(tw::RunTarnwick(line, *backend, routines), 1);
   EXPECT_FALSE(fs::exists(fresh));
 }
 

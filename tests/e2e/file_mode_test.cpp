@@ -43,9 +43,15 @@ class FileMode : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  Outcome run(const std::string& program, const std::vector<std::string>& args) const {
-    std::string cmd = "cd " + quote(dir_.string()) +
-                      " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + quote(program);
+  // Runs without a display; `env` adds to env's arguments ("NAME=value", or
+  // "-u", "NAME"); a run longer than `timeout` seconds is killed (exit code 124).
+  Outcome run(const std::string& program, const std::vector<std::string>& args,
+              const std::vector<std::string>& env = {}, int timeout = 0) const {
+    std::string cmd =
+        "cd " + quote(dir_.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM";
+    for (const auto& e : env) cmd += " " + quote(e);
+    if (timeout > 0) cmd += " timeout -k 5 " + std::to_string(timeout);
+    cmd += " " + quote(program);
     for (const auto& a : args) cmd += " " + quote(a);
     const std::string out = (dir_ / ".out").string();
     const std::string err = (dir_ / ".err").string();
@@ -59,7 +65,10 @@ class FileMode : public ::testing::Test {
     fs::remove(err);
     return r;
   }
-  Outcome tarnwick(const std::vector<std::string>& args) const { return run(TW_TARNWICK, args); }
+  Outcome tarnwick(const std::vector<std::string>& args,
+                   const std::vector<std::string>& env = {}) const {
+    return run(TW_TARNWICK, args, env, 60);
+  }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   std::string makePlan(const std::string& name) const {
     const Outcome r = run(TW_MAKEPLAN, {path(name)});
@@ -188,6 +197,115 @@ TEST_F(FileMode, BadOptionsAreRefusedAndNothingIsWritten) {
   EXPECT_EQ(listing(), std::vector<std::string>{"plan.vsdx"});
 }
 
+TEST_F(FileMode, HelpAndVersionAnswerWithoutADisplayOrADrawing) {
+  const std::string plan = makePlan("plan.vsdx");
+  const std::string original = readFile(plan);
+  const std::vector<std::string> noRuntimeDir = {"-u", "XDG_RUNTIME_DIR"};
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                               {"-h"},
+                                               {"6", "--help"},
+                                               {"--drawing", plan, "--help"},
+                                               {"--drawing", "--help"}}) {
+    SCOPED_TRACE(args.front() + " ... " + args.back());
+    const Outcome r = tarnwick(args, noRuntimeDir);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.err, "");
+    for (const char* usage : {"tarnwick COMMAND\n",
+                              "tarnwick --drawing FILE [--page PAGE] [--select SHAPE]... COMMAND\n",
+                              "tarnwick --drawing FILE [--page PAGE] --list\n", "--version"})
+      EXPECT_THAT(r.out, HasSubstr(usage));
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"}, {"--drawing", "missing.vsdx", "--version"}}) {
+    const Outcome r = tarnwick(args, noRuntimeDir);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.out, "tarnwick " TW_VERSION "\n");
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_EQ(readFile(plan), original);
+  EXPECT_EQ(listing(), std::vector<std::string>{"plan.vsdx"});
+}
+
+TEST_F(FileMode, CommandsWithADialogEndAtOnceWithoutADisplay) {
+  const std::string plan = makePlan("plan.vsdx");
+  const std::string original = readFile(plan);
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    int rc;
+    std::string err;
+  };
+  const std::vector<std::string> minimal = {"QT_QPA_PLATFORM=minimal"};
+  const std::vector<Case> cases = {
+      {{"--drawing", plan, "--select", "2", "6"},
+       {},
+       1,
+       "tarnwick: Exception: no display: command 6 shows a dialog\n"},
+      {{"--drawing", plan, "--select", "2", "6"},
+       minimal,
+       1,
+       "tarnwick: Exception: no display: command 6 shows a dialog\n"},
+      {{"--drawing", plan, "1"},
+       {},
+       1,
+       "tarnwick: Exception: no display: command 1 shows a dialog\n"},
+      {{"--drawing", plan, "7"},
+       minimal,
+       1,
+       "tarnwick: Exception: no display: command 7 shows a dialog\n"},
+      {{"--drawing", plan, "$7"},
+       {},
+       1,
+       "tarnwick: Exception: no display: command 7 shows a dialog\n"},
+      // A command that would create the drawing creates nothing.
+      {{"--drawing", "fresh.vsdx", "7"},
+       {},
+       1,
+       "tarnwick: Exception: no display: command 7 shows a dialog\n"},
+      // The command number is read first: its error wins.
+      {{"--drawing", plan, "six"},
+       {},
+       1,
+       "tarnwick: EConvertError: 'six' is not a valid integer value\n"},
+      // Nothing to show: these run headless.
+      {{"--drawing", plan, "3"}, {}, 0, ""},
+      {{"--drawing", plan, "-1"}, minimal, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back() + (c.env.empty() ? "" : " " + c.env.front()));
+    const Outcome r = run(TW_TARNWICK, c.args, c.env, 20);
+    EXPECT_EQ(r.rc, c.rc);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(readFile(plan), original);
+    EXPECT_EQ(listing(), std::vector<std::string>{"plan.vsdx"});
+  }
+}
+
+TEST_F(FileMode, QtsRuntimeFolderNoticeStaysOffStandardError) {
+  const std::string plan = makePlan("plan.vsdx");
+  for (const std::vector<std::string>& env :
+       {std::vector<std::string>{"-u", "XDG_RUNTIME_DIR"},
+        {"-u", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM=offscreen"}}) {
+    SCOPED_TRACE(env.back());
+    for (const char* command : {"3", "2"}) {
+      const Outcome r = tarnwick({"--drawing", plan, command}, env);
+      EXPECT_EQ(r.rc, 0);
+      EXPECT_EQ(r.err, "") << command;
+    }
+  }
+  // The run did its work: the events are numbered.
+  EXPECT_THAT(tarnwick({"--drawing", plan, "--list"}).out, HasSubstr("\tP12\t"));
+}
+
+// A sample drawing with the last bytes of one of its parts cut off.
+std::string cutShort(const std::string& part) {
+  Entries entries = readZip(readFile(kSamples + "/dh__test4_connectors.vsdx"));
+  for (auto& [name, bytes] : entries)
+    if (name == part) bytes.resize(bytes.size() - 10);
+  return makeZip(entries);
+}
+
 TEST_F(FileMode, RefusedFilesAreNamedAndLeftAlone) {
   struct Case {
     std::string name;
@@ -201,6 +319,9 @@ TEST_F(FileMode, RefusedFilesAreNamedAndLeftAlone) {
       {"cycle.vsdx", readFile(kSamples + "/lv__recursion-cycle.vsdx"), "[Content_Types].xml"},
       {"boxes.vsdx", readFile(kSamples + "/ibm__Boxes.vssx"), "stencil"},
       {"Tarnwick.vssx", readFile(TW_STENCIL_FILE), "stencil"},
+      {"document.vsdx", cutShort("visio/document.xml"), "visio/document.xml"},
+      {"windows.vsdx", cutShort("visio/windows.xml"), "visio/windows.xml"},
+      {"app.vsdx", cutShort("docProps/app.xml"), "docProps/app.xml"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -198,8 +198,8 @@ TEST_F(EditorTest, ASaveRefusedPartWayIsReportedAndARetryDoesOnlyTheRest) {
   const AutoRef b = dropEvent({"P2", "КБ", "2", "Второе"}, 1, 4);
   CurrentShape = dropEvent({"P3"}, 4, 1);
   auto plan = std::make_shared<FailOnce>(FailOnce{"Drop", 2});
-  VisioApp = FailingDispatch::wrap(VisioApp, plan);
-  CurrentShape = FailingDispatch::wrap(CurrentShape, plan);
+  VisioApp = refusing(VisioApp, plan);
+  CurrentShape = refusing(CurrentShape, plan);
   edit(settings("unreachable"), [&](QDialog& d) {
     QListWidget* list = child<QListWidget>(d, "clPRED");
     list->item(0)->setCheckState(Qt::Checked);
@@ -261,7 +261,7 @@ TEST_F(EditorTest, CommandSixOpensOnTheFirstOfThreeSelectedShapes) {
   int rc = -1;
   drive(
       [&] {
-        rc = RunTarnwick({"tarnwick", "6"}, backend, defaultCommandRoutines());
+        rc = RunTarnwick(parseCommandLine({"tarnwick", "6"}), backend, defaultCommandRoutines());
       },
       [&](QDialog& d) {
         number = text(d, "edtNUMBER");
@@ -269,6 +269,40 @@ TEST_F(EditorTest, CommandSixOpensOnTheFirstOfThreeSelectedShapes) {
       });
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(number, "P2");
+}
+
+// Command 7 without its stencil or its master: the error ends the run, no
+// editor opens and nothing is dropped.
+TEST_F(EditorTest, CommandSevenWithoutItsMasterDropsNothing) {
+  struct Case {
+    const char* what;
+    FailOnce refuse;
+  };
+  const Case cases[] = {
+      {"stencil open under neither name", {"Item", 1, 2}},
+      {"master missing", {"ItemU", 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    dropEvent({"P1"}, 5, 5);
+    forgetChanges();
+    boxes.shown.clear();
+    auto plan = std::make_shared<FailOnce>(c.refuse);
+    AppBackend backend(refusing(VisioApp, plan));
+    int rc = -1;
+    drive(
+        [&] {
+          rc = RunTarnwick(parseCommandLine({"tarnwick", "7"}), backend, defaultCommandRoutines());
+        },
+        [](QDialog&) {});
+    EXPECT_EQ(rc, 1) << c.what;
+    EXPECT_FALSE(shown) << c.what;
+    EXPECT_TRUE(plan->fired) << c.what;
+    ASSERT_EQ(boxes.count(MsgIcon::Error), 1) << c.what;
+    EXPECT_TRUE(boxes.shown.back().text.contains(QString::fromUtf8(kRefused))) << c.what;
+    EXPECT_FALSE(app_->changed()) << c.what;
+    TearDown();
+  }
 }
 
 // Command 7 with and without a selection, cancelled and saved.

@@ -4,14 +4,17 @@
 #include <io.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/report.h"
 #include "app/startup.h"
 #include "platform/com/com_backend.h"
 #include "platform/com/utf16.h"
 #include "platform/error.h"
+#include "platform/version/verinfo.h"
 
 namespace {
 
@@ -33,12 +36,28 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 0; i < argc; ++i)
     args.push_back(tw::com::utf16ToUtf8(reinterpret_cast<const char16_t*>(argv[i])));
 
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--drawing" || args[i] == "--list") {
-      tw::reportError(tw::Error(tw::errkind::kGeneral, "This build reads no drawing files: " +
-                                                           args[i] + " needs the full program."));
-      return 1;
-    }
+  tw::CommandLine line;
+  try {
+    line = tw::parseCommandLine(args);
+  } catch (const std::exception& e) {
+    tw::reportError(e);
+    return 1;
+  }
+  if (line.help) {
+    std::fwrite(tw::Usage, 1, std::strlen(tw::Usage), stdout);
+    std::fputc('\n', stdout);
+    return 0;
+  }
+  if (line.version) {
+    const std::string v = tw::GetExeVersion() + "\n";
+    std::fwrite(v.data(), 1, v.size(), stdout);
+    return 0;
+  }
+  if (line.file) {
+    tw::reportError(tw::Error(tw::errkind::kGeneral,
+                              "This build reads no drawing files: --drawing needs the full "
+                              "program."));
+    return 1;
   }
 
   std::unique_ptr<tw::DrawingBackend> backend;
@@ -52,5 +71,5 @@ int wmain(int argc, wchar_t** argv) {
   routines.showAboutBox = [] { noDialogs(1); };
   routines.editCurrentEvent = [] { noDialogs(6); };
   routines.dropNewEvent = [] { noDialogs(7); };
-  return tw::RunTarnwick(args, *backend, routines);
+  return tw::RunTarnwick(line, *backend, routines);
 }

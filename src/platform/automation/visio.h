@@ -21,9 +21,14 @@ inline constexpr std::int32_t visXFormPinY = 1;
 inline constexpr std::int32_t visRowShapeLayout = 23;
 inline constexpr std::int32_t visSLORouteStyle = 10;
 inline constexpr std::int32_t visSLOLineRouteExt = 19;
+// Connection points, one row per point.
+inline constexpr std::int32_t visSectionConnectionPts = 7;
 
-// Window.Select's flag that adds the shape to the selection.
+// Window.Select's flags: remove the shape from the selection, add it, or
+// empty the selection first.
+inline constexpr std::int32_t visDeselect = 1;
 inline constexpr std::int32_t visSelect = 2;
+inline constexpr std::int32_t visDeselectAll = 256;
 // CellsSRCExists: the answer for a cell that exists, and the flag that also
 // counts cells inherited from the master.
 inline constexpr std::int32_t visExists = -1;

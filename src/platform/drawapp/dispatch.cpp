@@ -1,9 +1,10 @@
 #include "dispatch.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "platform/automation/visio.h"
 #include "platform/error.h"
+#include "platform/text/text.h"
 
 namespace tw::drawapp {
 
@@ -11,30 +12,26 @@ namespace {
 
 using Args = std::vector<Variant>;
 
-[[noreturn]] void oleError(const std::string& msg) {
-  throw Error(errkind::kOle, msg);
+[[noreturn]] void oleError(std::string_view msg) {
+  throw Error(errkind::kOle, std::string(msg));
 }
 
 // Member names are matched without regard to case, as IDispatch does.
 bool is(std::string_view member, std::string_view name) {
-  if (member.size() != name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(member[i])) !=
-        std::tolower(static_cast<unsigned char>(name[i])))
-      return false;
-  return true;
+  return equalsIgnoreCase(member, name);
 }
 
-bool docNameMatches(std::string_view docName, std::string_view wanted) {
-  // "Tarnwick.vss" also finds "Tarnwick.vssx": the old format's name of the same stencil.
-  auto lower = [](std::string_view s) {
-    std::string r(s);
-    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return r;
-  };
-  const std::string d = lower(docName);
-  const std::string w = lower(wanted);
-  return d == w || d == w + "x";
+// The file name of a document opened as `fullName` (a path).
+std::string_view fileNameOf(std::string_view fullName) {
+  const std::size_t slash = fullName.find_last_of("/\\");
+  return slash == std::string_view::npos ? fullName : fullName.substr(slash + 1);
+}
+
+// A document answers to its file name, or to the full name it was opened as,
+// in any case, as file names on Windows do. No other name finds it: Visio
+// does not take "Tarnwick.vss" for the "Tarnwick.vssx" file, so neither do we.
+bool docNameMatches(std::string_view fullName, std::string_view wanted) {
+  return equalsIgnoreCase(fileNameOf(fullName), wanted) || equalsIgnoreCase(fullName, wanted);
 }
 
 class Obj : public Dispatch {
@@ -45,7 +42,7 @@ class Obj : public Dispatch {
   [[noreturn]] static void unknown(std::string_view member, const char* what) {
     oleError("Unknown name '" + std::string(member) + "': " + what + " has no such member.");
   }
-  [[noreturn]] static void badArgs() { oleError("Invalid parameter."); }
+  [[noreturn]] static void badArgs() { oleError(visio_error::kInvalidParameter); }
   [[noreturn]] static void readOnly(std::string_view member) {
     oleError("Property '" + std::string(member) + "' is read-only.");
   }
@@ -59,7 +56,7 @@ class Obj : public Dispatch {
   // A 1-based index into a collection of `count` items.
   static std::size_t index(const Variant& v, std::size_t count) {
     const std::int32_t i = v.toInt();
-    if (i < 1 || static_cast<std::size_t>(i) > count) oleError("Invalid index.");
+    if (i < 1 || static_cast<std::size_t>(i) > count) oleError(visio_error::kInvalidIndex);
     return static_cast<std::size_t>(i - 1);
   }
   static bool isIndex(const Variant& v) {
@@ -113,7 +110,7 @@ class CellD final : public Obj {
     if (is(member, "GlueTo")) {
       live();
       auto* to = dynamic_cast<CellD*>(arg(args, 0).ref().get());
-      if (!to) oleError("Inappropriate target object for this action.");
+      if (!to) oleError(visio_error::kInappropriateTarget);
       to->live();
       m_->glue(*s_, a_, *to->s_, to->a_);
       return {};
@@ -123,8 +120,8 @@ class CellD final : public Obj {
 
  private:
   void live() const {
-    if (s_->deleted) oleError("Object has been deleted.");
-    if (!m_->cellExists(*s_, a_, false)) oleError("Unexpected end of file.");
+    if (s_->deleted) oleError(visio_error::kObjectDeleted);
+    if (!m_->cellExists(*s_, a_, false)) oleError(visio_error::kNoSuchCell);
   }
   std::shared_ptr<ShapeM> s_;
   CellAddr a_;
@@ -227,11 +224,11 @@ class ShapesD final : public Obj {
       for (const auto& [id, s] : page_->byId)
         if (s->parent == group_.get() && (s->nameU() == name || s->name() == name))
           return makeShape(m_, s);
-      oleError("Object name not found.");
+      oleError(visio_error::kObjectNameNotFound);
     }
     if (is(member, "ItemFromID")) {
       auto it = page_->byId.find(arg(args, 0).toInt());
-      if (it == page_->byId.end()) oleError("Invalid sheet identifier.");
+      if (it == page_->byId.end()) oleError(visio_error::kInvalidSheetId);
       return makeShape(m_, it->second);
     }
     unknown(member, "Shapes");
@@ -253,7 +250,7 @@ class ShapeD final : public Obj {
     // references compare equal exactly when they stand for the same shape.
     if (member.empty()) return "Shape#" + std::to_string(s_->serial);
     noPut(member, kind);
-    if (s_->deleted) oleError("Object has been deleted.");
+    if (s_->deleted) oleError(visio_error::kObjectDeleted);
     if (is(member, "Name")) return s_->name();
     if (is(member, "NameU")) return s_->nameU();
     if (is(member, "ID")) return s_->id;
@@ -263,7 +260,7 @@ class ShapeD final : public Obj {
     if (is(member, "CellsSRC")) {
       std::optional<CellAddr> a =
           m_->addrFromSRC(*s_, arg(args, 0).toInt(), arg(args, 1).toInt(), arg(args, 2).toInt());
-      if (!a) oleError("Unexpected end of file.");
+      if (!a) oleError(visio_error::kNoSuchCell);
       return Variant(std::make_shared<CellD>(m_, s_, *a));
     }
     if (is(member, "CellsSRCExists")) {
@@ -274,7 +271,7 @@ class ShapeD final : public Obj {
     }
     if (is(member, "Cells") || is(member, "CellsU")) {
       std::optional<CellAddr> a = m_->addrFromName(arg(args, 0).toText());
-      if (!a || !m_->cellExists(*s_, *a, false)) oleError("Unexpected end of file.");
+      if (!a || !m_->cellExists(*s_, *a, false)) oleError(visio_error::kNoSuchCell);
       return Variant(std::make_shared<CellD>(m_, s_, *a));
     }
     if (is(member, "CellExists") || is(member, "CellExistsU")) {
@@ -377,12 +374,12 @@ class MastersD final : public Obj {
             std::make_shared<MasterD>(m_, d_->masters[index(a, d_->masters.size())].get()));
       const std::string name = a.toText();
       MasterM* found = universal ? d_->masterByNameU(name) : d_->masterByName(name);
-      if (!found) oleError("Object name not found.");
+      if (!found) oleError(visio_error::kObjectNameNotFound);
       return Variant(std::make_shared<MasterD>(m_, found));
     }
     if (is(member, "ItemFromID")) {
       MasterM* found = d_->masterById(arg(args, 0).toInt());
-      if (!found) oleError("Invalid sheet identifier.");
+      if (!found) oleError(visio_error::kInvalidSheetId);
       return Variant(std::make_shared<MasterD>(m_, found));
     }
     unknown(member, "Masters");
@@ -407,7 +404,7 @@ class PageD final : public Obj {
     if (is(member, "Document")) return makeDoc(m_, p_->doc);
     if (is(member, "Drop")) {
       auto* master = dynamic_cast<MasterD*>(arg(args, 0).ref().get());
-      if (!master) oleError("Inappropriate target object for this action.");
+      if (!master) oleError(visio_error::kInappropriateTarget);
       const double x = arg(args, 1).toDouble();
       const double y = arg(args, 2).toDouble();
       return makeShape(m_, m_->drop(*p_, *master->master(), x, y));
@@ -436,7 +433,7 @@ class PagesD final : public Obj {
       const std::string name = a.toText();
       for (const auto& p : d_->pages)
         if ((universal ? p->nameU() : p->name()) == name) return makePage(m_, p.get());
-      oleError("Object name not found.");
+      oleError(visio_error::kObjectNameNotFound);
     }
     unknown(member, "Pages");
   }
@@ -453,7 +450,7 @@ class DocD final : public Obj {
   Variant invoke(std::string_view member, InvokeKind kind, const Args& args) override {
     noPut(member, kind);
     // Name is the file's name; FullName what the document was opened as (a path).
-    if (is(member, "Name")) return d_->name.substr(d_->name.find_last_of("/\\") + 1);
+    if (is(member, "Name")) return std::string(fileNameOf(d_->name));
     if (is(member, "FullName")) return d_->name;
     if (is(member, "Masters")) return collection(std::make_shared<MastersD>(m_, d_), args);
     if (is(member, "Pages")) return collection(std::make_shared<PagesD>(m_, d_), args);
@@ -484,7 +481,7 @@ class DocumentsD final : public Obj {
       const std::string name = a.toText();
       for (Doc* d : docs)
         if (docNameMatches(d->name, name)) return makeDoc(m_, d);
-      oleError("Object name not found.");
+      oleError(visio_error::kObjectNameNotFound);
     }
     unknown(member, "Documents");
   }
@@ -522,7 +519,7 @@ class WindowD final : public Obj {
           for (const auto& p : m_->drawing->pages)
             if (p->name() == v.toText() || p->nameU() == v.toText()) target = p.get();
         }
-        if (!target) oleError("Object name not found.");
+        if (!target) oleError(visio_error::kObjectNameNotFound);
         m_->activePage = target;
         m_->selection.clear();
         return {};
@@ -541,23 +538,22 @@ class WindowD final : public Obj {
     }
     if (is(member, "Select")) {
       auto* shape = dynamic_cast<ShapeD*>(arg(args, 0).ref().get());
-      if (!shape) oleError("Inappropriate target object for this action.");
+      if (!shape) oleError(visio_error::kInappropriateTarget);
       const std::shared_ptr<ShapeM>& s = shape->shape();
-      if (s->deleted || s->page != m_->activePage)
-        oleError("Inappropriate target object for this action.");
+      if (s->deleted || s->page != m_->activePage) oleError(visio_error::kInappropriateTarget);
       const std::int32_t how = arg(args, 1).toInt();
       switch (how) {
-        case 1:  // visDeselect
+        case visDeselect:
           m_->deselect(*s);
           break;
-        case 2:  // visSelect: added to the selection
+        case visSelect:  // added to the selection
           if (std::find(m_->selection.begin(), m_->selection.end(), s) == m_->selection.end())
             m_->selection.push_back(s);
           break;
-        case 256:  // visDeselectAll
+        case visDeselectAll:
           m_->selection.clear();
           break;
-        case 258:  // visDeselectAll + visSelect
+        case visDeselectAll + visSelect:
           m_->selection.assign(1, s);
           break;
         default:

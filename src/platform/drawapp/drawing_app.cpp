@@ -4,6 +4,7 @@
 
 #include "dispatch.h"
 #include "model.h"
+#include "model_xml.h"
 #include "platform/error.h"
 #include "stencil.h"
 
@@ -20,17 +21,18 @@ bool allDigits(std::string_view s) {
 DrawingApp::DrawingApp(std::shared_ptr<Model> model) : model_(std::move(model)) {}
 DrawingApp::~DrawingApp() = default;
 
-std::unique_ptr<DrawingApp> DrawingApp::createNew(const std::string& name) {
+std::unique_ptr<DrawingApp> DrawingApp::createNew(const std::string& name,
+                                                  const DrawingAppOptions& options) {
   auto m = std::make_shared<Model>();
-  m->openStencil();
+  m->openStencil(options.stencilName);
   m->createDrawing(name);
   return std::unique_ptr<DrawingApp>(new DrawingApp(std::move(m)));
 }
 
-std::unique_ptr<DrawingApp> DrawingApp::load(const vsdx::Package& package,
-                                             const std::string& name) {
+std::unique_ptr<DrawingApp> DrawingApp::load(const vsdx::Package& package, const std::string& name,
+                                             const DrawingAppOptions& options) {
   auto m = std::make_shared<Model>();
-  m->openStencil();
+  m->openStencil(options.stencilName);
   m->loadDrawing(package, name);
   return std::unique_ptr<DrawingApp>(new DrawingApp(std::move(m)));
 }
@@ -110,15 +112,12 @@ void writeStencil(vsdx::Package& package) {
   // A stencil has no pages, but Visio writes an empty pages part for it.
   XmlPart pagesXml;
   pagesXml.name = pages;
-  parseXml(pagesXml,
-           "<?xml version='1.0' encoding='utf-8' ?>\n<Pages xmlns='" + std::string(kVisioNs) +
-               "' xmlns:r='" + kRelNs + "' xml:space='preserve'/>",
-           std::string(kStencilDocName));
+  parseXml(pagesXml, detail::declaredXml("Pages"), std::string(StencilFileName));
   package.setPart(pages, ctype::kPages, serializeXml(pagesXml));
 
   XmlPart mastersXml;
   mastersXml.name = masters;
-  parseXml(mastersXml, stencilMastersXml(), std::string(kStencilDocName));
+  parseXml(mastersXml, stencilMastersXml(), std::string(StencilFileName));
   const std::vector<std::string> parts = stencilMasterParts();
   std::size_t i = 0;
   for (pugi::xml_node entry : mastersXml.xml.document_element().children("Master")) {

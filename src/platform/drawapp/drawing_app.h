@@ -11,30 +11,35 @@
 #include <vector>
 
 #include "platform/automation/automation.h"
+#include "platform/automation/visio.h"
 #include "platform/vsdx/package.h"
 
 namespace tw::drawapp {
 
-// Names the application answers to; "Tarnwick.vss" also finds the stencil
-// when it is the "Tarnwick.vssx" file.
-inline constexpr std::string_view StencilName = "Tarnwick.vss";
-inline constexpr std::string_view StencilFileName = "Tarnwick.vssx";
-inline constexpr std::string_view EventMasterNameU = "Событие";
-inline constexpr std::string_view ConnectorMasterNameU = "Velmar Connector";
-
 class Model;  // the documents, pages, shapes and masters behind the dispatch objects
+
+struct DrawingAppOptions {
+  // The name the project's stencil is open under; it answers to this name
+  // only. Visio names a document after its file, so by default it is the
+  // file we ship; tests give the legacy StencilName to play a planner's
+  // older set-up.
+  std::string stencilName = std::string(StencilFileName);
+};
 
 class DrawingApp {
  public:
   // A new, empty drawing with one page ("Page-1", PageWidth/PageHeight set)
   // and the project's stencil open. `name` is the drawing's document Name.
-  static std::unique_ptr<DrawingApp> createNew(const std::string& name = "Drawing1.vsdx");
+  static std::unique_ptr<DrawingApp> createNew(const std::string& name = "Drawing1.vsdx",
+                                               const DrawingAppOptions& options = {});
 
   // Loads the drawing held by `package` (a .vsdx); the project's stencil is
   // opened beside it. Raises Error kind "EFileError" naming `name` and the
   // problem: a stencil given as a drawing, a missing document/page part, a
-  // page without its page sheet, a relationship loop, malformed XML.
-  static std::unique_ptr<DrawingApp> load(const vsdx::Package& package, const std::string& name);
+  // page without its page sheet, a relationship loop, malformed XML in any
+  // XML part of the package.
+  static std::unique_ptr<DrawingApp> load(const vsdx::Package& package, const std::string& name,
+                                          const DrawingAppOptions& options = {});
 
   ~DrawingApp();
   DrawingApp(const DrawingApp&) = delete;

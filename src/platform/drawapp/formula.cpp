@@ -6,18 +6,11 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "platform/text/text.h"
+
 namespace tw::drawapp {
 
 namespace {
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -46,13 +39,13 @@ bool isUnitCode(std::string_view u) {
   static constexpr std::string_view kCodes[] = {"DL",  "DA", "DP", "DT", "DE", "IN_F",
                                                 "PER", "EM", "EW", "ED", "EH"};
   for (auto c : kCodes)
-    if (iequals(c, u)) return true;
+    if (equalsIgnoreCase(c, u)) return true;
   return false;
 }
 
 const UnitInfo* findUnit(std::string_view written) {
   for (const auto& u : kUnits)
-    if (iequals(u.written, written)) return &u;
+    if (equalsIgnoreCase(u.written, written)) return &u;
   return nullptr;
 }
 
@@ -224,6 +217,9 @@ std::string formatNumber(double d) {
   return buf;
 }
 
+// Written apart from the client's own quoting in drawing/ on purpose: the
+// program and this stand-in must not share that code, or a fault in it would
+// hide in both and no test of one against the other could show it.
 std::string quoteLiteral(std::string_view text) {
   std::string f = "\"";
   for (char c : text) {
@@ -273,9 +269,9 @@ std::optional<ParsedFormula> parseFormula(std::string_view formula) {
     }
   }
 
-  if (iequals(s, "TRUE") || iequals(s, "FALSE")) {
+  if (equalsIgnoreCase(s, "TRUE") || equalsIgnoreCase(s, "FALSE")) {
     p.kind = ParsedFormula::Kind::Boolean;
-    p.value = iequals(s, "TRUE") ? 1.0 : 0.0;
+    p.value = equalsIgnoreCase(s, "TRUE") ? 1.0 : 0.0;
     return p;
   }
 

@@ -15,33 +15,15 @@
 #include <vector>
 
 #include "platform/vsdx/package.h"
+#include "platform/vsdx/schema.h"
 
 namespace tw::drawapp {
 
-namespace rel {
-inline constexpr const char* kDocument =
-    "http://schemas.microsoft.com/visio/2010/relationships/document";
-inline constexpr const char* kPages = "http://schemas.microsoft.com/visio/2010/relationships/pages";
-inline constexpr const char* kPage = "http://schemas.microsoft.com/visio/2010/relationships/page";
-inline constexpr const char* kMasters =
-    "http://schemas.microsoft.com/visio/2010/relationships/masters";
-inline constexpr const char* kMaster =
-    "http://schemas.microsoft.com/visio/2010/relationships/master";
-}  // namespace rel
-
-namespace ctype {
-inline constexpr const char* kDrawing = "application/vnd.ms-visio.drawing.main+xml";
-inline constexpr const char* kTemplate = "application/vnd.ms-visio.template.main+xml";
-inline constexpr const char* kStencil = "application/vnd.ms-visio.stencil.main+xml";
-inline constexpr const char* kPages = "application/vnd.ms-visio.pages+xml";
-inline constexpr const char* kPage = "application/vnd.ms-visio.page+xml";
-inline constexpr const char* kMasters = "application/vnd.ms-visio.masters+xml";
-inline constexpr const char* kMaster = "application/vnd.ms-visio.master+xml";
-}  // namespace ctype
-
-inline constexpr const char* kVisioNs = "http://schemas.microsoft.com/office/visio/2012/main";
-inline constexpr const char* kRelNs =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+// The package's vocabulary, under the names the model's files use.
+namespace rel = vsdx::rel;
+namespace ctype = vsdx::ctype;
+inline constexpr const char* kVisioNs = vsdx::ns::kVisio;
+inline constexpr const char* kRelNs = vsdx::ns::kRelationshipIds;
 
 struct XmlPart {
   std::string name;  // part name, "/visio/pages/page1.xml"
@@ -154,7 +136,8 @@ class Model {
   // Loading and storing.
   void loadDrawing(const vsdx::Package& pkg, const std::string& name);
   void createDrawing(const std::string& name);
-  void openStencil();
+  // Opens the project's stencil as the document named `name`.
+  void openStencil(const std::string& name);
   void store(vsdx::Package& pkg);
 
   // Operations the dispatch objects use.

@@ -1,21 +1,22 @@
-// The project's stencil "Tarnwick.vss": the event master "Событие" and the
-// connector master "Velmar Connector". Lengths are inches (Visio's internal
-// unit); the event is 40 x 20 mm.
+// The project's stencil (the legacy "Tarnwick.vss", shipped as
+// "Tarnwick.vssx"): the event master "Событие" and the connector master
+// "Velmar Connector". Lengths are inches (Visio's internal unit); the event
+// is 40 x 20 mm.
 #include "stencil.h"
+
+#include "platform/vsdx/schema.h"
 
 namespace tw::drawapp {
 
 namespace {
 constexpr const char* kHead = "<?xml version='1.0' encoding='utf-8' ?>\n";
-constexpr const char* kNs =
-    " xmlns='http://schemas.microsoft.com/office/visio/2012/main'"
-    " xmlns:r='http://schemas.openxmlformats.org/officeDocument/2006/relationships'"
-    " xml:space='preserve'";
+const std::string kNs = std::string(" xmlns='") + vsdx::ns::kVisio + "' xmlns:r='" +
+                        vsdx::ns::kRelationshipIds + "' xml:space='preserve'";
 
 // An event: a rectangle showing its number (Shape Data row 0) as its text;
 // connection point 1 on the right edge, 2 on the left, 3 on top, 4 below;
 // eight Shape Data rows with empty string values.
-constexpr const char* kEventShape =
+constexpr const char* kEventCells =
     "<Shape ID='5' NameU='Событие' Name='Событие' Type='Shape' LineStyle='0' FillStyle='0' "
     "TextStyle='0'>"
     "<Cell N='PinX' V='0.7874015748031497' F='Width*0.5'/>"
@@ -33,7 +34,10 @@ constexpr const char* kEventShape =
     "<Cell N='TxtWidth' V='1.5748031496062993' F='Width*1'/>"
     "<Cell N='TxtHeight' V='0.7874015748031497' F='Height*1'/>"
     "<Cell N='TxtLocPinX' V='0.7874015748031497' F='TxtWidth*0.5'/>"
-    "<Cell N='TxtLocPinY' V='0.3937007874015748' F='TxtHeight*0.5'/><Cell N='TxtAngle' V='0'/>"
+    "<Cell N='TxtLocPinY' V='0.3937007874015748' F='TxtHeight*0.5'/><Cell N='TxtAngle' V='0'/>";
+
+// The event's sections after its cells and its Actions section.
+constexpr const char* kEventSections =
     "<Section N='Character'>"
     "<Row IX='0'><Cell N='Font' V='Arial'/><Cell N='Color' V='#000000'/><Cell N='Style' V='0'/>"
     "<Cell N='Size' V='0.1388888888888889' U='PT'/></Row>"
@@ -158,7 +162,54 @@ constexpr const char* kMasterEntries =
     "<Rel r:id='rId2'/>"
     "</Master>";
 
-std::string masterContents(const char* shape) {
+// How planners launch the program from Visio: menu items and a double-click
+// that run it as an add-on with the command as its argument (it takes the
+// last argument as the command, whatever Visio puts before it).
+struct Action {
+  const char* row;
+  const char* menu;
+  int command;
+  bool beginGroup;  // a separator above the item
+};
+
+// On an event: edit it; then, apart, what concerns the whole page.
+constexpr Action kEventActions[] = {
+    {"EditEvent", "Изменить событие...", 6, false},
+    {"NewEvent", "Новое событие", 7, true},
+    {"Renumber", "Перенумеровать события", 2, false},
+    {"About", "О программе...", 1, false},
+};
+// A stencil has no pages, so the page's own items travel two ways: on the
+// event master above (every drawing that uses the stencil has them on its
+// events) and on the page sheet of the drawings made here.
+constexpr Action kPageActions[] = {
+    {"NewEvent", "Новое событие", 7, false},
+    {"Renumber", "Перенумеровать события", 2, false},
+    {"About", "О программе...", 1, false},
+};
+
+std::string runAddon(int command) {
+  return std::string("RUNADDONWARGS(\"") + kAddonName + "\",\"" + std::to_string(command) + "\")";
+}
+
+template <std::size_t N>
+std::string actionsSection(const Action (&actions)[N]) {
+  std::string x = "<Section N='Actions'>";
+  for (const Action& a : actions) {
+    x += std::string("<Row N='") + a.row + "'><Cell N='Menu' V='" + a.menu +
+         "'/><Cell N='Action' V='0' F='" + runAddon(a.command) + "'/>";
+    if (a.beginGroup) x += "<Cell N='BeginGroup' V='1'/>";
+    x += "</Row>";
+  }
+  return x + "</Section>";
+}
+
+std::string eventShape() {
+  return std::string(kEventCells) + "<Cell N='EventDblClick' V='0' F='" + runAddon(6) + "'/>" +
+         actionsSection(kEventActions) + kEventSections;
+}
+
+std::string masterContents(const std::string& shape) {
   return std::string(kHead) + "<MasterContents" + kNs + "><Shapes>" + shape +
          "</Shapes></MasterContents>";
 }
@@ -211,12 +262,16 @@ std::string documentXml() {
          "</VisioDocument>";
 }
 
+std::string pageActionsSection() {
+  return actionsSection(kPageActions);
+}
+
 std::string stencilMastersXml() {
   return std::string(kHead) + "<Masters" + kNs + ">" + kMasterEntries + "</Masters>";
 }
 
 std::vector<std::string> stencilMasterParts() {
-  return {masterContents(kEventShape), masterContents(kConnectorShape)};
+  return {masterContents(eventShape()), masterContents(kConnectorShape)};
 }
 
 }  // namespace tw::drawapp

@@ -3,12 +3,13 @@
 // in-process stencil, the master copied into a drawing on drop, and the
 // "Tarnwick.vssx" file.
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tw::drawapp {
 
-inline constexpr std::string_view kStencilDocName = "Tarnwick.vssx";
+// The program as Visio runs it from a shape's actions: an add-on known by
+// its file name.
+inline constexpr const char* kAddonName = "tarnwick.exe";
 
 // A minimal document part (style 0 "No Style" and document settings), used by
 // the stencil file and by new drawings.
@@ -17,5 +18,8 @@ std::string documentXml();
 std::string stencilMastersXml();
 // The master parts, in the order of the entries of stencilMastersXml().
 std::vector<std::string> stencilMasterParts();
+// The Actions section that the page sheet of a drawing made here carries:
+// the page-wide commands on the page's context menu.
+std::string pageActionsSection();
 
 }  // namespace tw::drawapp

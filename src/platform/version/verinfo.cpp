@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/text/text.h"
 #include "verblock.h"
 
 #ifdef _WIN32
@@ -24,16 +25,9 @@ std::string VersionFormat = "%0:d.%1:d.%2:d.%3:d";
 
 namespace {
 
-bool sameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 VersionCacheList::iterator findEntry(const std::string& fileName) {
   return std::find_if(VersionCache.begin(), VersionCache.end(),
-                      [&](const auto& entry) { return sameName(entry.first, fileName); });
+                      [&](const auto& entry) { return equalsIgnoreCase(entry.first, fileName); });
 }
 
 #ifdef _WIN32

@@ -21,15 +21,12 @@
 #include <stdexcept>
 
 #include "platform/error.h"
+#include "schema.h"
 
 namespace tw::vsdx {
 
 namespace {
 
-constexpr const char* kRelsType = "application/vnd.openxmlformats-package.relationships+xml";
-constexpr const char* kTypesNs = "http://schemas.openxmlformats.org/package/2006/content-types";
-constexpr const char* kRelsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
-constexpr const char* kVisioRels = "http://schemas.microsoft.com/visio/2010/relationships/";
 constexpr const char* kXmlDecl =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 
@@ -190,7 +187,7 @@ std::string relativeTarget(const std::string& sourcePart, const std::string& tar
 }
 
 Package::Package() {
-  defaults_["rels"] = kRelsType;
+  defaults_["rels"] = ctype::kRelationships;
   defaults_["xml"] = "application/xml";
 }
 
@@ -213,8 +210,10 @@ Package Package::load(const std::string& path, const Limits& limits) {
   return fromBytes(bytes, path, limits);
 }
 
-Package Package::fromBytes(const std::string& zipBytes, const std::string& file,
-                           const Limits& limits) {
+namespace {
+
+// An old binary drawing, or no zip at all, is told apart before the zip reader sees it.
+void refuseForeignBytes(const std::string& zipBytes, const std::string& file) {
   if (zipBytes.size() >= 4 && static_cast<unsigned char>(zipBytes[0]) == 0xD0 &&
       static_cast<unsigned char>(zipBytes[1]) == 0xCF &&
       static_cast<unsigned char>(zipBytes[2]) == 0x11 &&
@@ -223,7 +222,9 @@ Package Package::fromBytes(const std::string& zipBytes, const std::string& file,
            "it is a drawing in the old binary format (.vsd); save it as a .vsdx drawing first.");
   if (zipBytes.size() < 4 || zipBytes.compare(0, 2, "PK") != 0)
     refuse(file, "it is not a .vsdx drawing (not a zip container).");
+}
 
+std::unique_ptr<zip_t, ZipCloser> openZip(const std::string& zipBytes, const std::string& file) {
   zip_error_t err;
   zip_error_init(&err);
   zip_source_t* src = zip_source_buffer_create(zipBytes.data(), zipBytes.size(), 0, &err);
@@ -236,24 +237,39 @@ Package Package::fromBytes(const std::string& zipBytes, const std::string& file,
     refuse(file, "it is not a readable zip container (" + why + ").");
   }
   zip_error_fini(&err);
+  return za;
+}
 
-  const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+}  // namespace
+
+Package Package::fromBytes(const std::string& zipBytes, const std::string& file,
+                           const Limits& limits) {
+  refuseForeignBytes(zipBytes, file);
+  const std::unique_ptr<zip_t, ZipCloser> za = openZip(zipBytes, file);
+  Package pkg;
+  pkg.defaults_.clear();
+  std::map<std::string, RawRels> rels;
+  pkg.readEntries(za.get(), zipBytes.size(), file, limits, rels);
+  pkg.readContentTypes(file);
+  pkg.readRelationships(file, rels);
+  pkg.refuseRelationshipLoops(file);
+  return pkg;
+}
+
+void Package::readEntries(zip_t* za, std::size_t containerBytes, const std::string& file,
+                          const Limits& limits, std::map<std::string, RawRels>& rels) {
+  const zip_int64_t count = zip_get_num_entries(za, 0);
   if (count < 0 || static_cast<std::uint64_t>(count) > limits.maxEntries)
     refuse(file, "it holds too many entries (" + std::to_string(count) + ").");
 
-  Package pkg;
-  pkg.defaults_.clear();
-  std::map<std::string, std::string> relsEntries;  // source part -> bytes
-  std::map<std::string, std::string> relsNames;    // source part -> rels part name
   std::set<std::string> seen;
   std::uint64_t total = 0;
   bool haveTypes = false;
-
   for (zip_int64_t i = 0; i < count; ++i) {
     const auto idx = static_cast<zip_uint64_t>(i);
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(za.get(), idx, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+    if (zip_stat_index(za, idx, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
       refuse(file, "entry " + std::to_string(i) + " of the zip container cannot be read.");
     const std::string zipName = st.name;
     if (zipName.empty() || zipName.back() == '/') continue;  // folders are not parts
@@ -264,7 +280,7 @@ Package Package::fromBytes(const std::string& zipBytes, const std::string& file,
       refuse(file, "the entry " + zipName + " is encrypted.");
     const std::uint64_t usize = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
     const std::uint64_t csize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
-    if (csize > zipBytes.size())
+    if (csize > containerBytes)
       refuse(file, "the entry " + zipName + " claims more data than the container holds.");
     if (usize > limits.maxPartBytes)
       refuse(file,
@@ -274,68 +290,71 @@ Package Package::fromBytes(const std::string& zipBytes, const std::string& file,
     total += usize;
     if (total > limits.maxTotalBytes) refuse(file, "its entries together are absurdly large.");
 
-    std::string bytes(static_cast<std::size_t>(usize), '\0');
-    if (usize > 0) {
-      std::unique_ptr<zip_file_t, FileCloser> f(zip_fopen_index(za.get(), idx, 0));
-      if (!f)
-        refuse(file, "the entry " + zipName + " cannot be read (" + zip_strerror(za.get()) + ").");
-      const zip_int64_t got = zip_fread(f.get(), bytes.data(), usize);
-      char extra = 0;
-      if (got < 0 || static_cast<std::uint64_t>(got) != usize || zip_fread(f.get(), &extra, 1) != 0)
-        refuse(file, "the entry " + zipName + " is damaged (" + zip_file_strerror(f.get()) + ").");
-    }
-
+    std::string bytes = readEntry(za, idx, usize, zipName, file);
     Entry e;
     e.zipName = zipName;
     e.mtime = (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0;
-    pkg.order_.push_back(e);
+    order_.push_back(e);
 
     if (lower(partName) == "/[content_types].xml") {
       haveTypes = true;
-      pkg.contentTypesName_ = zipName;
-      pkg.contentTypesBytes_ = std::move(bytes);
+      contentTypesName_ = zipName;
+      contentTypesBytes_ = std::move(bytes);
       continue;
     }
     const std::string source = relsSource(partName);
     if (!source.empty()) {
-      relsEntries[source] = std::move(bytes);
-      relsNames[source] = partName;
+      rels[source] = RawRels{partName, std::move(bytes)};
       continue;
     }
     Part p;
     p.name = partName;
     p.bytes = std::move(bytes);
-    pkg.parts_.emplace(partName, std::move(p));
+    parts_.emplace(partName, std::move(p));
   }
-
   if (!haveTypes)
     refuse(file, "it has no [Content_Types].xml, so it is not a valid drawing container.");
+}
 
-  {
-    const pugi::xml_document doc = parseXml(pkg.contentTypesBytes_, file, "[Content_Types].xml");
-    const pugi::xml_node types = doc.document_element();
-    if (localName(types.name()) != "Types")
-      refuse(file, "[Content_Types].xml is not a list of content types.");
-    for (const pugi::xml_node n : types.children()) {
-      if (n.type() != pugi::node_element) continue;
-      const auto ln = localName(n.name());
-      if (ln == "Default") {
-        pkg.defaults_[lower(n.attribute("Extension").value())] = n.attribute("ContentType").value();
-      } else if (ln == "Override") {
-        std::string pn = n.attribute("PartName").value();
-        if (pn.empty() || pn[0] != '/') pn = "/" + pn;
-        pkg.overrides_[lower(pn)] = n.attribute("ContentType").value();
-      }
+std::string Package::readEntry(zip_t* za, std::uint64_t idx, std::uint64_t usize,
+                               const std::string& zipName, const std::string& file) {
+  std::string bytes(static_cast<std::size_t>(usize), '\0');
+  if (usize == 0) return bytes;
+  std::unique_ptr<zip_file_t, FileCloser> f(zip_fopen_index(za, idx, 0));
+  if (!f) refuse(file, "the entry " + zipName + " cannot be read (" + zip_strerror(za) + ").");
+  const zip_int64_t got = zip_fread(f.get(), bytes.data(), usize);
+  char extra = 0;
+  if (got < 0 || static_cast<std::uint64_t>(got) != usize || zip_fread(f.get(), &extra, 1) != 0)
+    refuse(file, "the entry " + zipName + " is damaged (" + zip_file_strerror(f.get()) + ").");
+  return bytes;
+}
+
+void Package::readContentTypes(const std::string& file) {
+  const pugi::xml_document doc = parseXml(contentTypesBytes_, file, "[Content_Types].xml");
+  const pugi::xml_node types = doc.document_element();
+  if (localName(types.name()) != "Types")
+    refuse(file, "[Content_Types].xml is not a list of content types.");
+  for (const pugi::xml_node n : types.children()) {
+    if (n.type() != pugi::node_element) continue;
+    const auto ln = localName(n.name());
+    if (ln == "Default") {
+      defaults_[lower(n.attribute("Extension").value())] = n.attribute("ContentType").value();
+    } else if (ln == "Override") {
+      std::string pn = n.attribute("PartName").value();
+      if (pn.empty() || pn[0] != '/') pn = "/" + pn;
+      overrides_[lower(pn)] = n.attribute("ContentType").value();
     }
   }
-  for (auto& [name, p] : pkg.parts_) p.contentType = pkg.defaultContentType(name);
+  for (auto& [name, p] : parts_) p.contentType = defaultContentType(name);
+}
 
+void Package::readRelationships(const std::string& file, std::map<std::string, RawRels>& rels) {
   std::map<std::string, std::string> partsByLower;
-  for (const auto& [name, p] : pkg.parts_) partsByLower[lower(name)] = name;
+  for (const auto& [name, p] : parts_) partsByLower[lower(name)] = name;
 
-  for (auto& [source, bytes] : relsEntries) {
-    const std::string& relsName = relsNames[source];
-    const pugi::xml_document doc = parseXml(bytes, file, relsName);
+  for (auto& [source, raw] : rels) {
+    const std::string& relsName = raw.partName;
+    const pugi::xml_document doc = parseXml(raw.bytes, file, relsName);
     const pugi::xml_node root = doc.document_element();
     if (localName(root.name()) != "Relationships")
       refuse(file, "the part " + relsName + " is not a list of relationships.");
@@ -361,7 +380,7 @@ Package Package::fromBytes(const std::string& zipBytes, const std::string& file,
         const auto found = partsByLower.find(lower(r.target));
         if (found != partsByLower.end()) {
           r.target = found->second;
-        } else if (r.type.rfind(kVisioRels, 0) == 0) {
+        } else if (r.type.rfind(rel::kVisioPrefix, 0) == 0) {
           refuse(file, "the relationship " + r.id + " in " + relsName + " names the missing part " +
                            r.target + ".");
         }
@@ -370,12 +389,14 @@ Package Package::fromBytes(const std::string& zipBytes, const std::string& file,
       }
       list.push_back(std::move(r));
     }
-    pkg.originalRelsBytes_[source] = std::move(bytes);
-    pkg.rels_[source] = std::move(list);
+    originalRelsBytes_[source] = std::move(raw.bytes);
+    rels_[source] = std::move(list);
   }
+}
 
-  // A relationship that leads back to a part on its own path would send any
-  // reader that follows relationships round in circles.
+// A relationship that leads back to a part on its own path would send any
+// reader that follows relationships round in circles.
+void Package::refuseRelationshipLoops(const std::string& file) const {
   // Walked without recursion: a container may chain thousands of parts.
   std::set<std::string> done;
   std::set<std::string> onPath;
@@ -388,8 +409,8 @@ Package Package::fromBytes(const std::string& zipBytes, const std::string& file,
   static const std::vector<Relationship> none;
   while (!path.empty()) {
     Frame& top = path.back();
-    const auto it = pkg.rels_.find(top.part);
-    const auto& list = it == pkg.rels_.end() ? none : it->second;
+    const auto it = rels_.find(top.part);
+    const auto& list = it == rels_.end() ? none : it->second;
     if (top.next >= list.size()) {
       done.insert(top.part);
       onPath.erase(top.part);
@@ -401,12 +422,11 @@ Package Package::fromBytes(const std::string& zipBytes, const std::string& file,
     if (onPath.count(r.target))
       refuse(file,
              "the relationship " + r.id + " of " + top.part + " loops back to " + r.target + ".");
-    if (done.count(r.target) == 0 && pkg.parts_.count(r.target)) {
+    if (done.count(r.target) == 0 && parts_.count(r.target)) {
       onPath.insert(r.target);
       path.push_back({r.target, 0});
     }
   }
-  return pkg;
 }
 
 std::string Package::defaultContentType(const std::string& partName) const {
@@ -517,7 +537,7 @@ std::string Package::contentTypesXml() const {
     doc.load_buffer(contentTypesBytes_.data(), contentTypesBytes_.size());
   } else {
     pugi::xml_node types = doc.append_child("Types");
-    types.append_attribute("xmlns") = kTypesNs;
+    types.append_attribute("xmlns") = ns::kContentTypes;
     for (const auto& [ext, type] : defaults_) {
       pugi::xml_node d = types.append_child("Default");
       d.append_attribute("Extension") = ext.c_str();
@@ -554,7 +574,7 @@ std::string Package::relsXml(const std::string& source) const {
     for (const pugi::xml_node n : doc.document_element().children())
       present.insert(n.attribute("Id").value());
   } else {
-    doc.append_child("Relationships").append_attribute("xmlns") = kRelsNs;
+    doc.append_child("Relationships").append_attribute("xmlns") = ns::kRelationships;
   }
   pugi::xml_node root = doc.document_element();
   for (const auto& r : relationships(source)) {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+struct zip;  // libzip's archive, seen only by the reading steps
+
 namespace tw::vsdx {
 
 struct Relationship {
@@ -82,6 +84,21 @@ class Package {
     std::string zipName;  // as stored, without the leading "/"
     std::time_t mtime = 0;
   };
+
+  // A relationships part as read, before its relationships are resolved.
+  struct RawRels {
+    std::string partName;
+    std::string bytes;
+  };
+  // The steps of reading a container, in order: the zip entries (with the
+  // limits), the content types, the relationships, and their loops.
+  void readEntries(struct zip* za, std::size_t containerBytes, const std::string& file,
+                   const Limits& limits, std::map<std::string, RawRels>& rels);
+  static std::string readEntry(struct zip* za, std::uint64_t idx, std::uint64_t usize,
+                               const std::string& zipName, const std::string& file);
+  void readContentTypes(const std::string& file);
+  void readRelationships(const std::string& file, std::map<std::string, RawRels>& rels);
+  void refuseRelationshipLoops(const std::string& file) const;
 
   std::string contentTypesXml() const;
   std::string relsXml(const std::string& source) const;

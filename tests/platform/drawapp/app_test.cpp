@@ -59,15 +59,6 @@ TEST_F(DrawingTest, DropCopiesTheStencilMasterIntoTheDrawingOnce) {
   EXPECT_EQ(drawingMasters.get("Count").toInt(), 2);
 }
 
-TEST_F(DrawingTest, TheStencilIsFoundUnderEitherName) {
-  for (const char* name : {"Tarnwick.vss", "Tarnwick.vssx", "TARNWICK.VSS"}) {
-    const AutoRef doc = vis_.getRef("Documents").getRef("Item", {name});
-    EXPECT_EQ(doc.get("Name").toText(), "Tarnwick.vssx") << name;
-  }
-  EXPECT_EQ(master("Событие").get("Name").toText(), "Событие");
-  EXPECT_EQ(master("Velmar Connector").get("Name").toText(), "Velmar Connector");
-}
-
 TEST_F(DrawingTest, ShapesInheritEveryCellTheyDoNotOverride) {
   const AutoRef e = event();
   for (std::int32_t row = 0; row < EventRowCount; ++row) {

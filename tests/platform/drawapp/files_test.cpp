@@ -11,6 +11,7 @@
 #include "drawing/events.h"
 #include "fixture.h"
 #include "platform/vsdx/package.h"
+#include "platform/vsdx/schema.h"
 
 namespace tw::drawapp::testing {
 namespace {
@@ -18,15 +19,15 @@ namespace {
 using vsdx::Package;
 
 const std::string kSamples = TW_SAMPLES_DIR;
-const char* kDocumentRel = "http://schemas.microsoft.com/visio/2010/relationships/document";
-const char* kPagesRel = "http://schemas.microsoft.com/visio/2010/relationships/pages";
-const char* kPageRel = "http://schemas.microsoft.com/visio/2010/relationships/page";
+using vsdx::rel::kDocument;
+using vsdx::rel::kPage;
+using vsdx::rel::kPages;
 
 // The part of the drawing's first page.
 std::string firstPage(const Package& pkg) {
-  const std::string doc = *pkg.target("/", kDocumentRel);
-  const std::string pages = *pkg.target(doc, kPagesRel);
-  return *pkg.target(pages, kPageRel);
+  const std::string doc = *pkg.target("/", kDocument);
+  const std::string pages = *pkg.target(doc, kPages);
+  return *pkg.target(pages, kPage);
 }
 
 struct Counts {
@@ -124,6 +125,32 @@ TEST(Samples, DamagedOrForeignFilesAreRefusedNamingTheProblem) {
   }
 }
 
+// Any XML part cut short, not only those the model reads itself, refuses the
+// whole drawing, naming the file and the part.
+TEST(Samples, AnyXmlPartCutShortIsRefusedNamingThePart) {
+  const std::string file = kSamples + "/poi__60973.vsdx";
+  const Package original = Package::load(file);
+  const char* parts[] = {
+      "/visio/document.xml",    "/visio/windows.xml",         "/docProps/app.xml",
+      "/docProps/core.xml",     "/docProps/custom.xml",       "/visio/pages/pages.xml",
+      "/visio/pages/page2.xml", "/visio/masters/masters.xml", "/visio/masters/master7.xml",
+  };
+  for (const char* part : parts) {
+    ASSERT_TRUE(original.has(part)) << part;
+    Package pkg = original;
+    const std::string& bytes = pkg.part(part).bytes;
+    pkg.setPart(part, pkg.part(part).contentType, bytes.substr(0, bytes.size() - 20));
+    std::string kind;
+    const std::string msg = errorOf([&] { DrawingApp::load(pkg, file); }, &kind);
+    EXPECT_EQ(kind, "EFileError") << part;
+    EXPECT_THAT(msg, ::testing::HasSubstr(file)) << part;
+    EXPECT_THAT(msg, ::testing::HasSubstr(std::string("malformed XML in ") + part)) << part;
+  }
+  // Parts that are not XML are not read as XML.
+  EXPECT_TRUE(original.has("/docProps/thumbnail.emf"));
+  EXPECT_NO_THROW(DrawingApp::load(original, file));
+}
+
 // Sample shapes seen through the model: inherited rows, Connect elements.
 TEST(Samples, ShapeDataAndConnectionsOfASample) {
   const Package pkg = Package::load(kSamples + "/lv__tdf136564-WhiteTextBackground.vsdx");
@@ -155,8 +182,9 @@ class EditedDrawing : public ::testing::Test {
   void SetUp() override {
     auto made = DrawingApp::createNew("edited.vsdx");
     const AutoRef vis = made->application();
-    const AutoRef master =
-        vis.getRef("Documents", {"Tarnwick.vss"}).getRef("Masters").getRef("ItemU", {"Событие"});
+    const AutoRef master = vis.getRef("Documents", {std::string(StencilFileName)})
+                               .getRef("Masters")
+                               .getRef("ItemU", {"Событие"});
     vis.getRef("ActivePage").call("Drop", {master.asVariant(), 1, 1});
     vis.getRef("ActivePage").call("Drop", {master.asVariant(), 3, 1});
     made->store(pkg_);
@@ -229,8 +257,8 @@ TEST_F(EditedDrawing, RepeatedIdsDoNotConfuseDeleteOrOrder) {
 }
 
 TEST_F(EditedDrawing, ABrokenPageIndexIsRefusedNamingTheProblem) {
-  const std::string doc = *pkg_.target("/", kDocumentRel);
-  const std::string pages = *pkg_.target(doc, kPagesRel);
+  const std::string doc = *pkg_.target("/", kDocument);
+  const std::string pages = *pkg_.target(doc, kPages);
   struct Case {
     const char* what;
     std::function<void(pugi::xml_node page)> breakIt;
@@ -241,7 +269,7 @@ TEST_F(EditedDrawing, ABrokenPageIndexIsRefusedNamingTheProblem) {
        "has no page sheet"},
       {"page refers to its index",
        [&](pugi::xml_node page) {
-         page.child("Rel").attribute("r:id") = pkg_.addRelationship(pages, kPageRel, pages).c_str();
+         page.child("Rel").attribute("r:id") = pkg_.addRelationship(pages, kPage, pages).c_str();
        },
        "relationship loop"},
       {"unknown relationship",
@@ -250,7 +278,7 @@ TEST_F(EditedDrawing, ABrokenPageIndexIsRefusedNamingTheProblem) {
       {"missing part",
        [&](pugi::xml_node page) {
          page.child("Rel").attribute("r:id") =
-             pkg_.addRelationship(pages, kPageRel, "/visio/pages/page9.xml").c_str();
+             pkg_.addRelationship(pages, kPage, "/visio/pages/page9.xml").c_str();
        },
        "page9.xml"},
   };
@@ -280,7 +308,8 @@ TEST(Samples, DroppingIntoASampleAddsTheMasterBesideItsOwn) {
   {
     auto app = DrawingApp::load(pkg, "sample.vsdx");
     const AutoRef vis = app->application();
-    const AutoRef master = vis.getRef("Documents", {"Tarnwick.vss"}).getRef("Masters", {"Событие"});
+    const AutoRef master =
+        vis.getRef("Documents", {std::string(StencilFileName)}).getRef("Masters", {"Событие"});
     const AutoRef e = vis.getRef("ActivePage").getRef("Drop", {master.asVariant(), 2, 2});
     EXPECT_EQ(e.get("ID").toInt(), 6);  // the sample's shapes end at ID 5
     WritePropValue(e, RowNumber, "P1");
@@ -290,7 +319,7 @@ TEST(Samples, DroppingIntoASampleAddsTheMasterBesideItsOwn) {
   for (const auto& n : pkg.partNames())
     if (std::find(before.begin(), before.end(), n) == before.end()) added.push_back(n);
   ASSERT_THAT(added, ::testing::ElementsAre("/visio/masters/master4.xml"));
-  EXPECT_EQ(pkg.part(added[0]).contentType, "application/vnd.ms-visio.master+xml");
+  EXPECT_EQ(pkg.part(added[0]).contentType, vsdx::ctype::kMaster);
   bool pageRelated = false;
   for (const auto& r : pkg.relationships(firstPage(pkg)))
     pageRelated = pageRelated || r.target == added[0];
@@ -369,7 +398,7 @@ TEST(Samples, AChangeRewritesOnlyItsPartAndKeepsTheRestOfIt) {
 TEST(MadeDrawing, ReadsBackWithTheSameShapesValuesAndConnections) {
   auto app = DrawingApp::createNew("made.vsdx");
   const AutoRef vis = app->application();
-  const AutoRef masters = vis.getRef("Documents", {"Tarnwick.vss"}).getRef("Masters");
+  const AutoRef masters = vis.getRef("Documents", {std::string(StencilFileName)}).getRef("Masters");
   const AutoRef page = vis.getRef("ActiveWindow").getRef("Page");
   auto drop = [&](const char* m, double x, double y) {
     return page.getRef("Drop", {masters.getRef("ItemU", {m}).asVariant(), x, y});
@@ -434,11 +463,9 @@ TEST(Stencil, TheStencilFileCarriesBothMastersAndIsNoDrawing) {
   Package pkg;
   writeStencil(pkg);
   const Package reread = Package::fromBytes(pkg.toBytes(), "Tarnwick.vssx");
-  const std::string doc =
-      *reread.target("/", "http://schemas.microsoft.com/visio/2010/relationships/document");
-  EXPECT_EQ(reread.part(doc).contentType, "application/vnd.ms-visio.stencil.main+xml");
-  const std::string masters =
-      *reread.target(doc, "http://schemas.microsoft.com/visio/2010/relationships/masters");
+  const std::string doc = *reread.target("/", kDocument);
+  EXPECT_EQ(reread.part(doc).contentType, vsdx::ctype::kStencil);
+  const std::string masters = *reread.target(doc, vsdx::rel::kMasters);
   pugi::xml_document xml;
   ASSERT_TRUE(xml.load_string(reread.part(masters).bytes.c_str()));
   std::vector<std::string> names;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/automation/automation.h"
+#include "platform/automation/visio.h"
 #include "platform/drawapp/drawing_app.h"
 #include "platform/error.h"
 
@@ -20,7 +21,9 @@ class DrawingTest : public ::testing::Test {
   }
 
   AutoRef master(const std::string& nameU) const {
-    return vis_.getRef("Documents", {"Tarnwick.vss"}).getRef("Masters").getRef("ItemU", {nameU});
+    return vis_.getRef("Documents", {std::string(StencilFileName)})
+        .getRef("Masters")
+        .getRef("ItemU", {nameU});
   }
   AutoRef page() const { return vis_.getRef("ActiveWindow").getRef("Page"); }
   AutoRef shapes() const { return vis_.getRef("ActivePage").getRef("Shapes"); }

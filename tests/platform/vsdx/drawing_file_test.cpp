@@ -13,6 +13,7 @@
 #include "platform/drawapp/drawing_app.h"
 #include "platform/error.h"
 #include "platform/vsdx/package.h"
+#include "platform/vsdx/schema.h"
 #include "tools/plan.h"
 #include "zip_fixture.h"
 
@@ -23,9 +24,9 @@ using namespace tw::vsdx::testing;
 namespace {
 
 const std::string kSamples = TW_SAMPLES_DIR;
-const char* kPageRel = "http://schemas.microsoft.com/visio/2010/relationships/page";
-const char* kPagesRel = "http://schemas.microsoft.com/visio/2010/relationships/pages";
-const char* kDocRel = "http://schemas.microsoft.com/visio/2010/relationships/document";
+const char* kPageRel = tw::vsdx::rel::kPage;
+const char* kPagesRel = tw::vsdx::rel::kPages;
+const char* kDocRel = tw::vsdx::rel::kDocument;
 
 // The part of the drawing's first page, as pages.xml lists them.
 std::string firstPagePart(const Package& pkg) {
@@ -266,12 +267,11 @@ TEST(DrawingFile, EventsDroppedIntoASampleBringTheirMasters) {
     EXPECT_EQ(snapshot(again->application()), made);
     // The copied masters are parts of their own, with their content type.
     const std::string doc = *back.target("/", kDocRel);
-    const auto masters =
-        back.target(doc, "http://schemas.microsoft.com/visio/2010/relationships/masters");
+    const auto masters = back.target(doc, tw::vsdx::rel::kMasters);
     ASSERT_TRUE(masters.has_value());
     int ours = 0;
     for (const auto& r : back.relationships(*masters)) {
-      EXPECT_EQ(back.part(r.target).contentType, "application/vnd.ms-visio.master+xml") << r.target;
+      EXPECT_EQ(back.part(r.target).contentType, tw::vsdx::ctype::kMaster) << r.target;
       if (back.part(r.target).bytes.find("Событие") != std::string::npos ||
           back.part(r.target).bytes.find("Velmar Connector") != std::string::npos)
         ++ours;
@@ -295,9 +295,8 @@ TEST(DrawingFile, StencilFileIsAStencilWithTheTwoMasters) {
   tw::drawapp::writeStencil(pkg);
   const Package stencil = Package::fromBytes(pkg.toBytes(), "Tarnwick.vssx");
   const std::string doc = *stencil.target("/", kDocRel);
-  EXPECT_EQ(stencil.part(doc).contentType, "application/vnd.ms-visio.stencil.main+xml");
-  const auto masters =
-      stencil.target(doc, "http://schemas.microsoft.com/visio/2010/relationships/masters");
+  EXPECT_EQ(stencil.part(doc).contentType, tw::vsdx::ctype::kStencil);
+  const auto masters = stencil.target(doc, tw::vsdx::rel::kMasters);
   ASSERT_TRUE(masters.has_value());
   pugi::xml_document index;
   index.load_string(stencil.part(*masters).bytes.c_str());

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/error.h"
+#include "platform/vsdx/schema.h"
 #include "zip_fixture.h"
 
 namespace fs = std::filesystem;
@@ -21,21 +22,26 @@ namespace {
 
 const std::string kSamples = TW_SAMPLES_DIR;
 
-const char* kTypes =
-    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-    R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-    R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-    R"(<Default Extension="xml" ContentType="application/xml"/>)"
-    R"(<Override PartName="/visio/document.xml" ContentType="application/vnd.ms-visio.drawing.main+xml"/>)"
+namespace ctype = tw::vsdx::ctype;
+namespace relType = tw::vsdx::rel;
+
+const std::string kTypes =
+    std::string(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)") +
+    R"(<Types xmlns=")" + tw::vsdx::ns::kContentTypes + R"(">)" +
+    R"(<Default Extension="rels" ContentType=")" + ctype::kRelationships + R"("/>)" +
+    R"(<Default Extension="xml" ContentType="application/xml"/>)" +
+    R"(<Override PartName="/visio/document.xml" ContentType=")" + ctype::kDrawing + R"("/>)" +
     R"(</Types>)";
 
+// A Visio relationship type of no meaning: the container resolves every Visio type alike.
+const std::string kSomeVisioRel = std::string(relType::kVisioPrefix) + "t";
+
 std::string rels(const std::string& body) {
-  return R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)" +
-         body + "</Relationships>";
+  return std::string(R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns=")") +
+         tw::vsdx::ns::kRelationships + R"(">)" + body + "</Relationships>";
 }
 std::string rel(const std::string& id, const std::string& target, const std::string& extra = "") {
-  return R"(<Relationship Id=")" + id +
-         R"(" Type="http://schemas.microsoft.com/visio/2010/relationships/t" Target=")" + target +
+  return R"(<Relationship Id=")" + id + R"(" Type=")" + kSomeVisioRel + R"(" Target=")" + target +
          "\"" + extra + "/>";
 }
 
@@ -110,8 +116,7 @@ TEST(VsdxSamples, EveryGoodSampleLoadsAndSavesUnchanged) {
     if (name == "lv__recursion-cycle.vsdx" || name == "lv__tab-short-prefix.vsdx") continue;
     const Package pkg = Package::load(entry.path().string());
     ASSERT_FALSE(pkg.partNames().empty());
-    ASSERT_TRUE(pkg.target("/", "http://schemas.microsoft.com/visio/2010/relationships/document")
-                    .has_value());
+    ASSERT_TRUE(pkg.target("/", relType::kDocument).has_value());
     EXPECT_FALSE(pkg.changed());
     // Every entry (parts, relationships, content types) comes back byte for byte, in order.
     const Entries original = readZip(readFile(entry.path().string()));
@@ -143,16 +148,14 @@ TEST(VsdxSamples, DamagedSamplesAreRefusedNamingFileAndProblem) {
 
 TEST(VsdxSamples, RelationshipsResolveToPartsOfTheSample) {
   const Package pkg = Package::load(kSamples + "/poi__60973.vsdx");
-  const auto doc =
-      pkg.target("/", "http://schemas.microsoft.com/visio/2010/relationships/document");
+  const auto doc = pkg.target("/", relType::kDocument);
   ASSERT_EQ(doc, "/visio/document.xml");
-  EXPECT_EQ(pkg.part(*doc).contentType, "application/vnd.ms-visio.drawing.main+xml");
-  const auto masters =
-      pkg.target(*doc, "http://schemas.microsoft.com/visio/2010/relationships/masters");
+  EXPECT_EQ(pkg.part(*doc).contentType, ctype::kDrawing);
+  const auto masters = pkg.target(*doc, relType::kMasters);
   ASSERT_EQ(masters, "/visio/masters/masters.xml");
   for (const auto& r : pkg.relationships(*masters)) {
     EXPECT_TRUE(pkg.has(r.target)) << r.target;
-    EXPECT_EQ(pkg.part(r.target).contentType, "application/vnd.ms-visio.master+xml");
+    EXPECT_EQ(pkg.part(r.target).contentType, ctype::kMaster);
   }
 }
 
@@ -298,8 +301,8 @@ TEST(VsdxTargets, ResolveAndRelativeAreInverse) {
 TEST(VsdxTargets, ADanglingPropertiesRelationshipIsKept) {
   // Some writers list document properties they never wrote; only the drawing's
   // own relationships must lead somewhere.
-  const std::string dangling =
-      R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" Target="docProps/core.xml"/>)";
+  const std::string dangling = std::string(R"(<Relationship Id="rId9" Type=")") +
+                               relType::kCoreProperties + R"(" Target="docProps/core.xml"/>)";
   const Entries e =
       with(minimal(), "_rels/.rels", rels(rel("rId1", "visio/document.xml") + dangling));
   const Package pkg = Package::fromBytes(makeZip(e), "plan.vsdx");
@@ -324,11 +327,9 @@ TEST(VsdxEdit, ChangedAndAddedPartsCarryTheirTypesAndRelationships) {
   pkg.setPart("/visio/pages/page1.xml", "application/xml",
               "<PageContents/>");  // same bytes: no change
   EXPECT_FALSE(pkg.changed());
-  pkg.setPart("/visio/pages/page1.xml", "application/vnd.ms-visio.page+xml",
-              "<PageContents><Shapes/></PageContents>");
-  pkg.setPart("/visio/masters/master1.xml", "application/vnd.ms-visio.master+xml",
-              "<MasterContents/>");
-  pkg.setPart("/visio/masters/masters.xml", "application/vnd.ms-visio.masters+xml", "<Masters/>");
+  pkg.setPart("/visio/pages/page1.xml", ctype::kPage, "<PageContents><Shapes/></PageContents>");
+  pkg.setPart("/visio/masters/master1.xml", ctype::kMaster, "<MasterContents/>");
+  pkg.setPart("/visio/masters/masters.xml", ctype::kMasters, "<Masters/>");
   EXPECT_EQ(pkg.addRelationship("/visio/document.xml", "http://example/masters",
                                 "/visio/masters/masters.xml"),
             "rId2");
@@ -339,15 +340,12 @@ TEST(VsdxEdit, ChangedAndAddedPartsCarryTheirTypesAndRelationships) {
   const std::string bytes = pkg.toBytes();
   const Package back = Package::fromBytes(bytes, "saved.vsdx");
   EXPECT_EQ(back.part("/visio/pages/page1.xml").bytes, "<PageContents><Shapes/></PageContents>");
-  EXPECT_EQ(back.part("/visio/pages/page1.xml").contentType, "application/vnd.ms-visio.page+xml");
-  EXPECT_EQ(back.part("/visio/masters/master1.xml").contentType,
-            "application/vnd.ms-visio.master+xml");
+  EXPECT_EQ(back.part("/visio/pages/page1.xml").contentType, ctype::kPage);
+  EXPECT_EQ(back.part("/visio/masters/master1.xml").contentType, ctype::kMaster);
   EXPECT_EQ(back.targetById("/visio/pages/page1.xml", id), "/visio/masters/master1.xml");
   EXPECT_EQ(back.target("/visio/document.xml", "http://example/masters"),
             "/visio/masters/masters.xml");
-  EXPECT_EQ(
-      back.target("/visio/document.xml", "http://schemas.microsoft.com/visio/2010/relationships/t"),
-      "/visio/pages/pages.xml");
+  EXPECT_EQ(back.target("/visio/document.xml", kSomeVisioRel), "/visio/pages/pages.xml");
 
   // Untouched entries stay byte for byte; the new relationship is written relative to its source.
   std::map<std::string, std::string> saved;
@@ -361,16 +359,13 @@ TEST(VsdxEdit, ChangedAndAddedPartsCarryTheirTypesAndRelationships) {
 
 TEST(VsdxEdit, AnEmptyPackageBecomesAValidContainer) {
   Package pkg;
-  pkg.setPart("/visio/document.xml", "application/vnd.ms-visio.drawing.main+xml",
-              "<VisioDocument/>");
-  pkg.addRelationship("/", "http://schemas.microsoft.com/visio/2010/relationships/document",
-                      "/visio/document.xml");
+  pkg.setPart("/visio/document.xml", ctype::kDrawing, "<VisioDocument/>");
+  pkg.addRelationship("/", relType::kDocument, "/visio/document.xml");
   const Entries e = readZip(pkg.toBytes());
   ASSERT_FALSE(e.empty());
   EXPECT_EQ(e[0].first, "[Content_Types].xml");
   const Package back = Package::fromBytes(pkg.toBytes(), "new.vsdx");
-  EXPECT_EQ(back.part("/visio/document.xml").contentType,
-            "application/vnd.ms-visio.drawing.main+xml");
+  EXPECT_EQ(back.part("/visio/document.xml").contentType, ctype::kDrawing);
 }
 
 TEST(VsdxEdit, PartNamesThatAreNotPartsAreRejected) {
