@@ -136,6 +136,20 @@ case $case_name in
     kill $xvfb 2>/dev/null
     bash "$here/wine.sh" start
     ;;
+  no_dialogs)
+    # Commands that show a dialog end at once, after attaching, changing nothing.
+    register "$local_clsid"
+    start_server "$work/plan.vsdx"
+    for command in 1 6 7; do
+      run_tarnwick "$command"
+      [ $rc -eq 1 ] || fail "command $command: exit code $rc"
+      grep -qx "tarnwick: Exception: This build has no dialogs: command $command needs the full program." \
+        "$work/err" || { cat "$work/err"; fail "command $command: wrong message"; }
+    done
+    cp "$work/plan.vsdx" "$work/before.vsdx"
+    quit_server
+    cmp -s "$work/plan.vsdx" "$work/before.vsdx" || fail "the drawing changed"
+    ;;
   renumber_demo)
     compare_renumber "$work/plan.vsdx"
     ;;
