@@ -41,7 +41,7 @@ case $case_name in
     # Nothing runs: COM starts the local server over the drawing named in
     # its registration, and it ends with its last client.
     register "$local_clsid" "$work/plan.vsdx"
-    run_tarnwick 9
+    run_tarnwick 2
     [ $rc -eq 0 ] || { cat "$work/err"; fail "exit code $rc"; }
     ;;
   create_inproc)
