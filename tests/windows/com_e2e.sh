@@ -146,6 +146,12 @@ case $case_name in
       grep -qx "tarnwick: Exception: This build has no dialogs: command $command needs the full program." \
         "$work/err" || { cat "$work/err"; fail "command $command: wrong message"; }
     done
+    # A command that is no number: the argument reaches the report intact,
+    # in UTF-8 on standard error.
+    run_tarnwick 'Событие "№1"'
+    [ $rc -eq 1 ] || fail "exit code $rc"
+    grep -qx "tarnwick: EConvertError: 'Событие \"№1\"' is not a valid integer value" "$work/err" ||
+      { cat "$work/err"; fail "wrong message"; }
     cp "$work/plan.vsdx" "$work/before.vsdx"
     quit_server
     cmp -s "$work/plan.vsdx" "$work/before.vsdx" || fail "the drawing changed"
