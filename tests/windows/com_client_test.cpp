@@ -203,6 +203,8 @@ TEST_F(ComClient, FailuresNameTheirCause) {
        "The drawing application stopped answering: the call of 'Run' failed"},
       {static_cast<HRESULT>(0x800706BAL), nullptr, "EOleSysError",
        "The drawing application stopped answering"},
+      {static_cast<HRESULT>(0x80010001L), nullptr, "EOleSysError",
+       "The drawing application is busy and refused the call of 'Run'"},
       {DISP_E_MEMBERNOTFOUND, nullptr, "EOleSysError", "'Run'"},
   };
   for (const auto& c : cases) {

@@ -273,6 +273,12 @@ bool serverGone(HRESULT hr) {
 }
 
 void throwComError(HRESULT hr, const std::string& what) {
+  // Visio refuses calls while it shows a modal dialog of its own.
+  if (static_cast<unsigned long>(hr) == 0x80010001UL ||  // RPC_E_CALL_REJECTED
+      static_cast<unsigned long>(hr) == 0x8001010AUL)    // RPC_E_SERVERCALL_RETRYLATER
+    throw Error(kOleSysError, "The drawing application is busy and refused the call of " + what +
+                                  " (" + systemMessage(hr) +
+                                  "); close the dialog open in it and try again.");
   if (serverGone(hr))
     throw Error(kOleSysError, "The drawing application stopped answering: the call of " + what +
                                   " failed (" + systemMessage(hr) + ").");
