@@ -101,10 +101,12 @@ case $case_name in
       { cat "$work/err"; fail "wrong report"; }
     ;;
   message_box)
-    # The report is the "Application Error" box too: on a virtual display it
-    # stays until answered, and the program ends after that.
+    # The report of an error inside the drawing application is the
+    # "Application Error" box too: on a virtual display it stays until
+    # answered, and the program ends after that.
     command -v Xvfb >/dev/null && command -v xdotool >/dev/null || fail "needs Xvfb and xdotool"
-    wine reg delete 'HKCR\Visio.Application' /f >/dev/null 2>&1
+    python3 "$here/bad_position.py" no-data "$work/plan.vsdx" "$work/nodata.vsdx" ||
+      fail "no page"
     display=:$((200 + $$ % 500))
     Xvfb "$display" -nolisten tcp -screen 0 800x600x24 >/dev/null 2>&1 &
     xvfb=$!
@@ -113,6 +115,8 @@ case $case_name in
     # Wine's desktop belongs to the display its session started with.
     bash "$here/wine.sh" stop
     DISPLAY=$display bash "$here/wine.sh" start
+    register "$local_clsid"
+    DISPLAY=$display start_server "$work/nodata.vsdx"
     DISPLAY=$display wine "$tarnwick" 2 >"$work/out" 2>"$work/err" </dev/null &
     client=$!
     box=$(DISPLAY=$display timeout 60 xdotool search --sync --name '^Application Error$' | head -n 1)
@@ -130,8 +134,9 @@ case $case_name in
     wait $client
     rc=$?
     [ $rc -eq 1 ] || fail "exit code $rc"
-    grep -qx "tarnwick: EConvertError: 'Visio.Application' is not a valid GUID value" "$work/err" ||
+    grep -qx "tarnwick: EOleException: Unexpected end of file." "$work/err" ||
       { cat "$work/err"; fail "wrong message"; }
+    quit_server
     bash "$here/wine.sh" stop
     kill $xvfb 2>/dev/null
     bash "$here/wine.sh" start
