@@ -28,13 +28,14 @@ case $case_name in
     tail -n 1 "$work/com.out"
     ;;
   attach)
+    cp "$work/plan.vsdx" "$work/before.vsdx"
     register "$local_clsid"
     start_server "$work/plan.vsdx"
     run_tarnwick 2
     [ $rc -eq 0 ] || { cat "$work/err"; fail "exit code $rc"; }
     # The running instance served the command: the drawing it saves is renumbered.
     quit_server
-    cmp -s "$work/plan.vsdx" <(make_plan "$work/fresh.vsdx"; cat "$work/fresh.vsdx") &&
+    cmp -s <(page_part "$work/before.vsdx") <(page_part "$work/plan.vsdx") &&
       fail "the drawing did not change"
     ;;
   create_local)
