@@ -9,11 +9,10 @@ seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 cmake --preset fuzz >/dev/null
-targets=(vsdx_fuzz)
-grep -q '^build fuzz/model_fuzz' build/fuzz/build.ninja 2>/dev/null && targets+=(model_fuzz)
+targets=(vsdx_fuzz model_fuzz)
 cmake --build --preset fuzz --target "${targets[@]}" -j"$(nproc)"
 
-samples="${TW_SAMPLES_DIR:-$root/../shared/samples}"
+samples="${TW_SAMPLES_DIR:-$root/tests/samples}"
 out="$root/build/fuzz"
 mkdir -p "$out/corpus/container" "$out/corpus/page" "$out/artifacts"
 if [ -d "$samples" ]; then

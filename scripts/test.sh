@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the debug build, then the ASan+UBSan build.
-# Usage: scripts/test.sh [debug|asan|windows]...   (default: debug asan)
-# "windows" builds the mingw preset (MinGW-w64, no Qt) and runs its tests
-# under Wine; it compares with the Linux program, so it builds the two Linux
-# tools it needs in the debug build first.
+# Usage: scripts/test.sh [debug|asan|core|windows]...   (default: debug and asan)
+# core: the Qt-free libraries and their tests alone, configured with Qt off.
+# windows: the mingw preset (MinGW-w64, no Qt) built and its tests run under
+# Wine; they compare with the Linux program, so the two Linux tools they
+# need are built in the debug build first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 presets=("$@")

@@ -12,6 +12,7 @@
 #include "platform/version/verinfo.h"
 #include "ui/application.h"
 #include "ui/messages.h"
+#include "ui/warning_boxes.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
 
   tw::prepareQtPlatform();
   tw::Application app(argc, argv);
+  // The data layer's warnings reach the user as message boxes.
+  tw::installWarningBoxes();
   if (badLine) {
     try {
       std::rethrow_exception(badLine);

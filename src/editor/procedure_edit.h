@@ -72,10 +72,4 @@ void EditCurrentEvent(const QString& settingsFolder = QString());
 // selected.
 void DropNewEvent();
 
-// The subdivision lists by the rights field Z23.
-inline constexpr const char* SubdivisionSQL[2] = {
-    "SELECT ZNKOD AS KOD, ZO1 FROM ZN",
-    "SELECT ZNSKOD AS KOD, ZO1 FROM ZNS",
-};
-
 }  // namespace tw

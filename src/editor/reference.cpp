@@ -1,9 +1,10 @@
 #include "reference.h"
 
+#include <memory>
+
 #include "data/db/unit_dm.h"
 #include "data/db/zam.h"
 #include "data/select/unit_core_selectform.h"
-#include "editor/procedure_edit.h"
 #include "ui/messages.h"
 
 namespace tw {

@@ -7,6 +7,12 @@ namespace tw {
 
 class TSelectDialog;
 
+// The subdivision lists by the rights field Z23.
+inline constexpr const char* SubdivisionSQL[2] = {
+    "SELECT ZNKOD AS KOD, ZO1 FROM ZN",
+    "SELECT ZNSKOD AS KOD, ZO1 FROM ZNS",
+};
+
 // Whether dmMAIN exists and its database is connected.
 bool DatabaseConnected();
 

@@ -4,17 +4,13 @@
 
 #include "../drawing/fake_page.h"
 #include "drawing/events.h"
+#include "recording_boxes.h"
 #include "ui/messages.h"
 
 namespace tw {
 namespace {
 
-struct RecordingBoxes : MessageBoxes {
-  std::vector<std::pair<QString, QString>> shown;
-  void show(MsgIcon, const QString& caption, const QString& text) override {
-    shown.emplace_back(caption, text);
-  }
-};
+using test::RecordingBoxes;
 
 // A drawing application with one page, an optional window and a selection.
 struct App : test::FakeApp {
@@ -175,8 +171,8 @@ TEST_F(Startup, FailuresAreReportedOnceAndEndWithExitCodeOne) {
     EXPECT_EQ(run(c.args), 1) << c.what;
     const std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(boxes.shown.size(), 1u) << c.what;
-    EXPECT_EQ(boxes.shown[0].first, "Application Error") << c.what;
-    EXPECT_EQ(boxes.shown[0].second.toStdString(), c.message) << c.what;
+    EXPECT_EQ(boxes.shown[0].caption, "Application Error") << c.what;
+    EXPECT_EQ(boxes.shown[0].text.toStdString(), c.message) << c.what;
     EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
     EXPECT_EQ(backend.attached, 1) << c.what;
     EXPECT_EQ(backend.finished, std::vector<bool>{false}) << c.what;
@@ -219,7 +215,7 @@ TEST_F(Startup, WithoutADisplayACommandWithADialogChangesNothing) {
       EXPECT_TRUE(boxes.shown.empty());
     } else {
       ASSERT_EQ(boxes.shown.size(), 1u);
-      EXPECT_EQ(boxes.shown[0].second.toStdString(), c.message);
+      EXPECT_EQ(boxes.shown[0].text.toStdString(), c.message);
     }
   }
   EXPECT_EQ(event->values[0], "\"P1\"");  // renumbered by command 2 alone

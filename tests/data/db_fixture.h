@@ -1,17 +1,16 @@
 #pragma once
 // A private copy of the sample database per test (an embedded file may be
-// opened by one process at a time), a folder for "tarnwick.ini", and message
-// boxes that only record.
+// opened by one process at a time), a folder for "tarnwick.ini", and the data
+// layer's warnings recorded.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <clocale>
-#include <vector>
 
 #include "data/db/unit_dm.h"
-#include "ui/messages.h"
+#include "recording_warnings.h"
 
 namespace tw::test {
 
@@ -20,20 +19,6 @@ namespace tw::test {
 // application, so they take a UTF-8 one before anything connects.
 inline const bool kUtf8Locale = std::setlocale(LC_ALL, "C.UTF-8") != nullptr;
 
-struct Box {
-  MsgIcon icon;
-  QString caption;
-  QString text;
-};
-
-class RecordingBoxes : public MessageBoxes {
- public:
-  void show(MsgIcon icon, const QString& caption, const QString& text) override {
-    boxes.push_back({icon, caption, text});
-  }
-  std::vector<Box> boxes;
-};
-
 class DbTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,11 +26,11 @@ class DbTest : public ::testing::Test {
     dbPath = dir.filePath(QStringLiteral("sample.fdb"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(TW_SAMPLE_DB), dbPath));
     QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
-    setMessageBoxes(&boxes);
+    setWarnings(&warned);
   }
   void TearDown() override {
     FreeDataModule();
-    setMessageBoxes(nullptr);
+    setWarnings(nullptr);
   }
 
   // Writes tarnwick.ini in Windows-1251, exactly as given.
@@ -73,7 +58,7 @@ class DbTest : public ::testing::Test {
 
   QTemporaryDir dir;
   QString dbPath;
-  RecordingBoxes boxes;
+  RecordingWarnings warned;
 };
 
 }  // namespace tw::test

@@ -32,10 +32,11 @@ TEST_F(DataModule, NoSettingsBesideTheExecutableWarnsEvenWithOneInTheWorkingDire
   TdmMAIN* dm = CreateDataModule(exeDir.path());
   QDir::setCurrent(cwd);
   EXPECT_FALSE(dm->pFIBDatabase1.connected());
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::Warning);
-  EXPECT_EQ(boxes.boxes[0].caption, QStringLiteral("Warning"));
-  EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("Настроечный файл в папке с плагином не найден !"));
+  ASSERT_EQ(warned.shown.size(), 1u);
+  EXPECT_EQ(warned.shown[0].kind, RecordingWarnings::Kind::Warning);
+  EXPECT_EQ(warned.shown[0].caption, QStringLiteral("Warning"));
+  EXPECT_EQ(warned.shown[0].text,
+            QStringLiteral("Настроечный файл в папке с плагином не найден !"));
 }
 
 TEST_F(DataModule, MissingKeysGiveOneWarningJoinedByCR) {
@@ -52,15 +53,15 @@ TEST_F(DataModule, MissingKeysGiveOneWarningJoinedByCR) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    boxes.boxes.clear();
+    warned.shown.clear();
     writeIni(c.ini);
     TdmMAIN* dm = CreateDataModule(dir.path());
     EXPECT_FALSE(dm->pFIBDatabase1.connected());
     EXPECT_TRUE(dm->pFIBDatabase1.databaseName().isEmpty()) << "no connection attempted";
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::Warning);
-    EXPECT_EQ(boxes.boxes[0].caption, QStringLiteral("Warning"));
-    EXPECT_EQ(boxes.boxes[0].text, kHeading + '\r' + c.complaints);
+    ASSERT_EQ(warned.shown.size(), 1u);
+    EXPECT_EQ(warned.shown[0].kind, RecordingWarnings::Kind::Warning);
+    EXPECT_EQ(warned.shown[0].caption, QStringLiteral("Warning"));
+    EXPECT_EQ(warned.shown[0].text, kHeading + '\r' + c.complaints);
   }
 }
 
@@ -69,7 +70,7 @@ TEST_F(DataModule, ConnectsEmbeddedWithTheFixedRoleAndTheFirstUserLine) {
                "BASE=%1\r\nUser=IVANOV\r\nuser=PETROVA\r\npassword=anything\r\nrole=OTHER\r\n")
                .arg(dbPath));
   TdmMAIN* dm = CreateDataModule(dir.path());
-  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_TRUE(warned.shown.empty());
   EXPECT_TRUE(dm->pFIBDatabase1.connected());
   EXPECT_EQ(dm->pFIBDatabase1.userName(), QStringLiteral("IVANOV"));
   EXPECT_EQ(dm->pFIBDatabase1.roleName(), QStringLiteral("RQ7ADMIN"));
@@ -94,7 +95,7 @@ TEST_F(DataModule, AWindows1251SettingsFileReachesARussianFolder) {
   ASSERT_TRUE(QFile::rename(dbPath, path));
   writeIni(QStringLiteral("base=%1\r\nuser=IVANOV\r\npassword=пароль\r\n").arg(path));
   TdmMAIN* dm = CreateDataModule(dir.path());
-  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text.toStdString();
+  EXPECT_TRUE(warned.shown.empty()) << warned.shown[0].text.toStdString();
   EXPECT_TRUE(dm->pFIBDatabase1.connected());
 }
 
@@ -109,15 +110,15 @@ TEST_F(DataModule, AFailedConnectionIsReportedOnceAndLeavesItUnconnected) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    boxes.boxes.clear();
+    warned.shown.clear();
     writeIni(QStringLiteral("base=%1\nuser=IVANOV\npassword=x\n").arg(c.base));
     TdmMAIN* dm = CreateDataModule(dir.path());
     EXPECT_FALSE(dm->pFIBDatabase1.connected());
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::Error);
-    EXPECT_TRUE(boxes.boxes[0].text.startsWith(QStringLiteral("EFIBInterBaseError: ")))
-        << boxes.boxes[0].text.toStdString();
-    EXPECT_GT(boxes.boxes[0].text.size(), 25);
+    ASSERT_EQ(warned.shown.size(), 1u);
+    EXPECT_EQ(warned.shown[0].kind, RecordingWarnings::Kind::Error);
+    EXPECT_TRUE(warned.shown[0].text.startsWith(QStringLiteral("EFIBInterBaseError: ")))
+        << warned.shown[0].text.toStdString();
+    EXPECT_GT(warned.shown[0].text.size(), 25);
   }
 }
 

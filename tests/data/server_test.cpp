@@ -34,8 +34,8 @@ class ServerTest : public DbTest {
 TEST_F(ServerTest, TheRightPasswordConnectsWithTheRoleAndLoadsTheRights) {
   TdmMAIN& dm = login(QStringLiteral("IVANOV"), QStringLiteral("ivanov1"));
   ASSERT_TRUE(dm.pFIBDatabase1.connected())
-      << (boxes.boxes.empty() ? "" : boxes.boxes[0].text.toStdString());
-  EXPECT_TRUE(boxes.boxes.empty());
+      << (warned.shown.empty() ? "" : warned.shown[0].text.toStdString());
+  EXPECT_TRUE(warned.shown.empty());
   TZam z;
   z.Load();
   EXPECT_EQ(z.ZnZO1, QStringLiteral("Планово-диспетчерский отдел"));
@@ -52,14 +52,14 @@ TEST_F(ServerTest, ARefusedLoginGivesExactlyOneErrorBoxAndTheRunGoesOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    boxes.boxes.clear();
+    warned.shown.clear();
     TdmMAIN& dm = login(c.user, c.password);
     EXPECT_FALSE(dm.pFIBDatabase1.connected());
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::Error);
-    EXPECT_TRUE(
-        boxes.boxes[0].text.contains(QStringLiteral("Your user name and password are not defined")))
-        << boxes.boxes[0].text.toStdString();
+    ASSERT_EQ(warned.shown.size(), 1u);
+    EXPECT_EQ(warned.shown[0].kind, RecordingWarnings::Kind::Error);
+    EXPECT_TRUE(warned.shown[0].text.contains(
+        QStringLiteral("Your user name and password are not defined")))
+        << warned.shown[0].text.toStdString();
   }
 }
 
@@ -84,9 +84,9 @@ TEST_F(DbTest, AServerThatIsNotRunningIsReportedOnce) {
       "base=127.0.0.1/3059:/var/lib/firebird/3.0/data/tarnwick.fdb\nuser=IVANOV\npassword=x\n"));
   TdmMAIN* dm = CreateDataModule(dir.path());
   EXPECT_FALSE(dm->pFIBDatabase1.connected());
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("Unable to complete network request")))
-      << boxes.boxes[0].text.toStdString();
+  ASSERT_EQ(warned.shown.size(), 1u);
+  EXPECT_TRUE(warned.shown[0].text.contains(QStringLiteral("Unable to complete network request")))
+      << warned.shown[0].text.toStdString();
 }
 
 }  // namespace tw::test

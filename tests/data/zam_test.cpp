@@ -24,7 +24,7 @@ TEST_F(ZamTest, LoadsTheWholeRowAndTheLookUps) {
   connectAs(QStringLiteral("IVANOV"));
   TZam z;
   z.Load();
-  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_TRUE(warned.shown.empty());
   EXPECT_EQ(z.KEYGIP, 3);
   EXPECT_EQ(z.KEYZN, 2);
   EXPECT_EQ(z.ATABNMB, 10452);
@@ -58,7 +58,7 @@ TEST_F(ZamTest, AKeyWithoutARowGivesAnEmptyTextAndNoMessage) {
   connectAs(QStringLiteral("PETROVA"));
   TZam z;
   z.Load();
-  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_TRUE(warned.shown.empty());
   EXPECT_EQ(z.KEYGIP, 12);
   EXPECT_EQ(z.GipG1, QString());
   EXPECT_EQ(z.KEYZN, 0);
@@ -74,8 +74,8 @@ TEST_F(ZamTest, AUserWithoutARowIsWarnedOnceAndGetsZeros) {
   connectAs(QStringLiteral("SIDOROV"));
   TZam z;
   z.Load();
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].text, kNoRow);
+  ASSERT_EQ(warned.shown.size(), 1u);
+  EXPECT_EQ(warned.shown[0].text, kNoRow);
   EXPECT_EQ(z.Z23, 0);
   EXPECT_EQ(z.Z40, 10);
   EXPECT_EQ(z.KEYGIP, 0);
@@ -114,12 +114,12 @@ TEST_F(ZamTest, TheUserNameIsLookedUpAsItIsEvenWithADoubleQuote) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.user.toStdString());
-    boxes.boxes.clear();
+    warned.shown.clear();
     connectAs(c.user);
     ASSERT_TRUE(dmMAIN->pFIBDatabase1.connected());
     TZam z;
     ASSERT_NO_THROW(z.Load());
-    EXPECT_EQ(boxes.boxes.size(), c.found ? 0u : 1u);
+    EXPECT_EQ(warned.shown.size(), c.found ? 0u : 1u);
     EXPECT_EQ(z.Z20, c.z20);
   }
 }
@@ -156,7 +156,7 @@ TEST_F(ZamTest, AMissingTableReachesTheCaller) {
   connectAs(QStringLiteral("IVANOV"));
   TZam z;
   EXPECT_THROW(z.Load(), Error);
-  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_TRUE(warned.shown.empty());
   EXPECT_EQ(z.Z40, 0);
 }
 
@@ -179,7 +179,7 @@ TEST_F(DbTest, WithoutTheRoleGrantedTheRightsQueryIsRefused) {
               std::string::npos)
         << e.what();
   }
-  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_TRUE(warned.shown.empty());
 }
 
 }  // namespace

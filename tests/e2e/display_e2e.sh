@@ -8,23 +8,15 @@
 set -euo pipefail
 tarnwick="$(realpath "$1")" makeplan="$(realpath "$2")" work="$(realpath -m "$3")"
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing"; exit 77; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME WAYLAND_DISPLAY XDG_RUNTIME_DIR
 
-exec 3>display.txt
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >xvfb.log 2>&1 &
-xvfb=$!
-app=
-cleanup() {
-  [[ -n "$app" ]] && kill "$app" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
-}
-trap cleanup EXIT
-for _ in $(seq 100); do [[ -s display.txt ]] && break; sleep 0.1; done
-display=":$(head -1 display.txt)"
+start_xvfb 1024x768x24
+display=$xvfb_display
 
 fail() { echo "FAIL: $*"; echo "--- err.log"; cat err.log 2>/dev/null || true; exit 1; }
 

@@ -2,10 +2,7 @@
 // after a failed one, and when the save itself fails.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include "app/backends.h"
@@ -17,6 +14,9 @@
 #include "tools/plan.h"
 #include "ui/messages.h"
 #include "zip_fixture.h"
+#include "temp_folder.h"
+#include "recording_boxes.h"
+#include "file_size_limit.h"
 
 namespace fs = std::filesystem;
 using namespace tw::vsdx::testing;
@@ -24,19 +24,11 @@ using ::testing::HasSubstr;
 
 namespace {
 
-struct RecordingBoxes : tw::MessageBoxes {
-  std::vector<QString> texts;
-  void show(tw::MsgIcon, const QString&, const QString& text) override { texts.push_back(text); }
-};
+using tw::test::RecordingBoxes;
 
 class FileBackend : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tw_backend_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     tw::setMessageBoxes(&boxes_);
     plan_ = (dir_ / "plan.vsdx").string();
     std::vector<tw::plan::PlanEvent> events(2);
@@ -49,10 +41,7 @@ class FileBackend : public ::testing::Test {
     pkg.save(plan_);
     original_ = readFile(plan_);
   }
-  void TearDown() override {
-    tw::setMessageBoxes(nullptr);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { tw::setMessageBoxes(nullptr); }
 
   // Runs start-up on the plan with command 6 doing `edit`.
   int runEdit(const std::function<void()>& edit, const std::vector<std::string>& extra = {}) {
@@ -74,7 +63,8 @@ class FileBackend : public ::testing::Test {
     return tw::StripQuotes(tw::ReadPropFormula(shape, tw::RowName));
   }
 
-  fs::path dir_;
+  tw::test::TempFolder tmp_{"tw_backend"};
+  const fs::path& dir_ = tmp_.path();
   std::string plan_;
   std::string original_;
   RecordingBoxes boxes_;
@@ -91,8 +81,8 @@ TEST_F(FileBackend, ChangesBeforeAnErrorAreSavedWhole) {
       },
       {"--select", "1"});
   EXPECT_EQ(rc, 1);
-  ASSERT_EQ(boxes_.texts.size(), 1u);
-  EXPECT_THAT(boxes_.texts[0].toStdString(), HasSubstr("refused"));
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_THAT(boxes_.shown[0].text.toStdString(), HasSubstr("refused"));
   EXPECT_EQ(nameOfFirstEvent(), "Монтаж \"опор\" & <линии>\nэтап 2");
   EXPECT_NO_THROW(tw::vsdx::Package::load(plan_));
 }
@@ -110,20 +100,16 @@ TEST_F(FileBackend, AFailedCommandThatChangedNothingWritesNothing) {
 }
 
 TEST_F(FileBackend, AFailedSaveIsReportedOnceAndKeepsTheOldFile) {
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit oldLimit{};
-  ::getrlimit(RLIMIT_FSIZE, &oldLimit);
-  rlimit limit = oldLimit;
-  limit.rlim_cur = 200;
-  ::setrlimit(RLIMIT_FSIZE, &limit);
-  const int rc = runEdit([] { tw::WritePropValue(tw::CurrentShape, tw::RowName, "новое имя"); },
-                         {"--select", "Событие"});
-  ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-  std::signal(SIGXFSZ, oldHandler);
+  int rc = 0;
+  {
+    const tw::test::FileSizeLimit diskFull(200);
+    rc = runEdit([] { tw::WritePropValue(tw::CurrentShape, tw::RowName, "новое имя"); },
+                 {"--select", "Событие"});
+  }
   EXPECT_EQ(rc, 1);
-  ASSERT_EQ(boxes_.texts.size(), 1u);
-  EXPECT_THAT(boxes_.texts[0].toStdString(), HasSubstr(plan_));
-  EXPECT_THAT(boxes_.texts[0].toStdString(), HasSubstr("not saved"));
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_THAT(boxes_.shown[0].text.toStdString(), HasSubstr(plan_));
+  EXPECT_THAT(boxes_.shown[0].text.toStdString(), HasSubstr("not saved"));
   EXPECT_EQ(readFile(plan_), original_);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }

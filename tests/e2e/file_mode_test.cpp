@@ -10,6 +10,8 @@
 
 #include "platform/vsdx/package.h"
 #include "zip_fixture.h"
+#include "samples.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace tw::vsdx::testing;
@@ -18,7 +20,7 @@ using ::testing::Not;
 
 namespace {
 
-const std::string kSamples = TW_SAMPLES_DIR;
+using tw::test::kSamples;
 
 struct Outcome {
   int rc = -1;
@@ -34,15 +36,6 @@ std::string quote(const std::string& s) {
 
 class FileMode : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tw_e2e_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Runs without a display; `env` adds to env's arguments ("NAME=value", or
   // "-u", "NAME"); a run longer than `timeout` seconds is killed (exit code 124).
   Outcome run(const std::string& program, const std::vector<std::string>& args,
@@ -75,14 +68,9 @@ class FileMode : public ::testing::Test {
     EXPECT_EQ(r.rc, 0) << r.err;
     return path(name);
   }
-  std::vector<std::string> listing() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_))
-      names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  fs::path dir_;
+  std::vector<std::string> listing() const { return tmp_.names(); }
+  tw::test::TempFolder tmp_{"tw_e2e"};
+  const fs::path& dir_ = tmp_.path();
 };
 
 std::vector<std::vector<std::string>> rowsOf(const std::string& listing) {

@@ -18,26 +18,11 @@
 #include "../drawing/drawing_fixture.h"
 #include "editor/procedure_edit.h"
 #include "qstring_print.h"
+#include "recording_boxes.h"
 #include "ui/messages.h"
+#include "ui/warning_boxes.h"
 
 namespace tw::test {
-
-// The boxes shown, instead of showing them.
-struct RecordedBoxes : MessageBoxes {
-  struct Box {
-    MsgIcon icon;
-    QString caption, text;
-  };
-  std::vector<Box> shown;
-  void show(MsgIcon icon, const QString& caption, const QString& text) override {
-    shown.push_back({icon, caption, text});
-  }
-  int count(MsgIcon icon) const {
-    int n = 0;
-    for (const auto& b : shown) n += b.icon == icon;
-    return n;
-  }
-};
 
 // The folder of "tarnwick.ini" for one reference set-up: ivanov (Z23 0),
 // petrova (Z23 1), z23bad (Z23 2), norole (the rights query is refused),
@@ -58,9 +43,12 @@ class EditorFixture : public DrawingFixture {
   void SetUp() override {
     DrawingFixture::SetUp();
     setMessageBoxes(&boxes);
+    // The data layer's warnings as the program shows them.
+    installWarningBoxes();
   }
   void TearDown() override {
     setMessageBoxes(nullptr);
+    setWarnings(nullptr);
     FreeDataModule();
     delete Zam;
     Zam = nullptr;
@@ -118,7 +106,7 @@ class EditorFixture : public DrawingFixture {
     return out;
   }
 
-  RecordedBoxes boxes;
+  RecordingBoxes boxes;
   bool shown = false;
   bool stillOpen = false;
 };

@@ -1,10 +1,8 @@
 #pragma once
 // One QApplication for a whole test program (run offscreen by ctest).
 #include <QApplication>
-#include <QString>
-#include <vector>
 
-#include "ui/messages.h"
+#include "recording_boxes.h"
 
 namespace tw::test {
 
@@ -17,18 +15,5 @@ inline QApplication& qtApp() {
   static QApplication* app = new QApplication(argc, argv);
   return *app;
 }
-
-// Records message boxes instead of showing them.
-class RecordingBoxes : public MessageBoxes {
- public:
-  struct Box {
-    MsgIcon icon;
-    QString caption, text;
-  };
-  std::vector<Box> shown;
-  void show(MsgIcon icon, const QString& caption, const QString& text) override {
-    shown.push_back({icon, caption, text});
-  }
-};
 
 }  // namespace tw::test

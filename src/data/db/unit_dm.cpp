@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "data/db/settings.h"
-#include "ui/messages.h"
+#include "data/db/warnings.h"
 
 namespace tw {
 
@@ -16,7 +16,7 @@ namespace {
 const QString kRole = QStringLiteral("RQ7ADMIN");
 
 void warn(const QString& text) {
-  messageBoxes().show(MsgIcon::Warning, QStringLiteral("Warning"), text);
+  warnings().warn(WarningLevel::Warning, QStringLiteral("Warning"), text);
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ TdmMAIN::TdmMAIN(const QString& folder)
   try {
     DataModuleCreate();
   } catch (const std::exception& e) {
-    reportError(e);
+    warnings().error(e);
   }
 }
 

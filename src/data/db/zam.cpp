@@ -5,7 +5,7 @@
 #include "data/db/query.h"
 #include "data/db/unit_dm.h"
 #include "platform/error.h"
-#include "ui/messages.h"
+#include "data/db/warnings.h"
 
 namespace tw {
 
@@ -35,8 +35,8 @@ void TZam::Load() {
   q.bind(0, dmMAIN->pFIBDatabase1.userName());
   q.open();
   if (q.isEmpty())
-    messageBoxes().show(
-        MsgIcon::Information, QCoreApplication::applicationName(),
+    warnings().warn(
+        WarningLevel::Information, QCoreApplication::applicationName(),
         QStringLiteral(
             "Для данного пользователя нет соответствующей записи в таблице ZAM (правах) !"
             "\n\rВозможны серьезные нарушения в работе программы !"));

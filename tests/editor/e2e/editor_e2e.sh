@@ -9,23 +9,15 @@
 set -euo pipefail
 mode="$1" tarnwick="$(realpath "$2")" tool="$(realpath "$3")" work="$(realpath -m "$4")"
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing"; exit 77; }
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/xvfb.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 
 # A display of our own; Xvfb picks a free number and tells it.
-exec 3>display.txt
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >xvfb.log 2>&1 &
-xvfb=$!
-app=
-cleanup() {
-  [[ -n "$app" ]] && kill "$app" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
-}
-trap cleanup EXIT
-for _ in $(seq 100); do [[ -s display.txt ]] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 display.txt)"
+start_xvfb 1280x1024x24
+export DISPLAY=$xvfb_display
 export QT_QPA_PLATFORM=xcb
 unset QT_QPA_PLATFORMTHEME
 

@@ -12,13 +12,14 @@
 #include "fixture.h"
 #include "platform/vsdx/package.h"
 #include "platform/vsdx/schema.h"
+#include "samples.h"
 
 namespace tw::drawapp::testing {
 namespace {
 
 using vsdx::Package;
 
-const std::string kSamples = TW_SAMPLES_DIR;
+using tw::test::kSamples;
 using vsdx::rel::kDocument;
 using vsdx::rel::kPage;
 using vsdx::rel::kPages;

@@ -16,6 +16,7 @@
 #include "platform/vsdx/schema.h"
 #include "tools/plan.h"
 #include "zip_fixture.h"
+#include "samples.h"
 
 using tw::AutoRef;
 using tw::vsdx::Package;
@@ -23,7 +24,7 @@ using namespace tw::vsdx::testing;
 
 namespace {
 
-const std::string kSamples = TW_SAMPLES_DIR;
+using tw::test::kSamples;
 const char* kPageRel = tw::vsdx::rel::kPage;
 const char* kPagesRel = tw::vsdx::rel::kPages;
 const char* kDocRel = tw::vsdx::rel::kDocument;

@@ -2,16 +2,18 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <map>
 
 #include "platform/error.h"
 #include "platform/vsdx/schema.h"
 #include "zip_fixture.h"
+#include "samples.h"
+#include "temp_folder.h"
+#include "file_size_limit.h"
 
 namespace fs = std::filesystem;
 using tw::vsdx::Package;
@@ -20,7 +22,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-const std::string kSamples = TW_SAMPLES_DIR;
+using tw::test::kSamples;
 
 namespace ctype = tw::vsdx::ctype;
 namespace relType = tw::vsdx::rel;
@@ -83,25 +85,9 @@ std::string refusal(const std::string& zipBytes, const tw::vsdx::Limits& limits 
 
 class VsdxSave : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tw_vsdx_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
-  }
-  std::vector<std::string> listing() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_))
-      names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  fs::path dir_;
+  std::vector<std::string> listing() const { return tmp_.names(); }
+  tw::test::TempFolder tmp_{"tw_vsdx"};
+  const fs::path& dir_ = tmp_.path();
 };
 
 }  // namespace
@@ -414,21 +400,14 @@ TEST_F(VsdxSave, AFailedSaveLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(listing(), std::vector<std::string>{"plan.vsdx"});
 
   // Failure part-way through writing: the file size limit cuts the write short.
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit oldLimit{};
-  ::getrlimit(RLIMIT_FSIZE, &oldLimit);
-  rlimit limit = oldLimit;
-  limit.rlim_cur = 100;
-  ::setrlimit(RLIMIT_FSIZE, &limit);
   try {
+    const tw::test::FileSizeLimit diskFull(100);
     pkg.save(path);
     ADD_FAILURE() << "the save succeeded";
   } catch (const tw::Error& e) {
     EXPECT_THAT(e.what(), HasSubstr(path));
     EXPECT_THAT(e.what(), HasSubstr("not saved"));
   }
-  ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-  std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(readFile(path), original);
   EXPECT_EQ(listing(), std::vector<std::string>{"plan.vsdx"});
 

@@ -1,0 +1,35 @@
+#include "warnings.h"
+
+#include <cstdio>
+
+#include "platform/error.h"
+
+namespace tw {
+
+namespace {
+
+// Without an application to show them, nothing the user must read is lost.
+class StderrWarnings final : public Warnings {
+ public:
+  void warn(WarningLevel, const QString& caption, const QString& text) override {
+    std::fprintf(stderr, "%s: %s\n", caption.toUtf8().constData(), text.toUtf8().constData());
+  }
+  void error(const std::exception& e) override {
+    std::fprintf(stderr, "tarnwick: %s: %s\n", errorKind(e).c_str(), e.what());
+  }
+};
+
+StderrWarnings stderrWarnings;
+Warnings* current = nullptr;
+
+}  // namespace
+
+Warnings& warnings() {
+  return current ? *current : stderrWarnings;
+}
+
+void setWarnings(Warnings* w) {
+  current = w;
+}
+
+}  // namespace tw
