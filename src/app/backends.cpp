@@ -7,6 +7,9 @@
 #include "platform/error.h"
 #include "platform/process/termination.h"
 #include "platform/vsdx/package.h"
+#ifdef _WIN32
+#include "platform/com/com_backend.h"
+#endif
 
 namespace tw {
 
@@ -78,8 +81,13 @@ std::unique_ptr<DrawingBackend> makeFileBackend(const FileMode& mode, MissingDra
   return std::make_unique<FileBackend>(mode, missing);
 }
 
+// Without --drawing: live Visio over COM on Windows; elsewhere there is none.
 std::unique_ptr<DrawingBackend> makeLiveBackend() {
+#ifdef _WIN32
+  return com::makeComBackend();
+#else
   return std::make_unique<NoVisioBackend>();
+#endif
 }
 
 std::unique_ptr<DrawingBackend> chooseBackend(const CommandLine& line) {

@@ -134,11 +134,15 @@ std::string GetFileVersion(const std::string& fileName) {
   const TVerData& data = *it->second;
   std::uint32_t ms = 0, ls = 0;
 #ifdef _WIN32
+  // The version API trusts the lengths inside the block: a damaged or cut
+  // block would be read past its end. Our own reader checks it first.
+  if (!QueryFixedFileInfo(data.Data.get(), static_cast<std::size_t>(std::max(data.Size, 0))))
+    return {};
   VS_FIXEDFILEINFO* info = nullptr;
   UINT len = 0;
   if (!data.Data ||
       !VerQueryValueW(data.Data.get(), L"\\", reinterpret_cast<void**>(&info), &len) ||
-      info == nullptr || len < sizeof(VS_FIXEDFILEINFO))
+      info == nullptr || len < sizeof(VS_FIXEDFILEINFO) || info->dwSignature != 0xFEEF04BD)
     return {};
   ms = info->dwFileVersionMS;
   ls = info->dwFileVersionLS;

@@ -1,0 +1,47 @@
+// Command 2 and the editor's opening reads over COM, against the running
+// drawing application; every call is a round trip between processes.
+//   com_bench renumber    com events=N calls=C seconds=S per_call_us=U
+//   com_bench editor      com-editor events=N calls=C seconds=S
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/com/com_backend.h"
+#include "session.h"
+
+int main(int argc, char** argv) {
+  const std::string what = argc > 1 ? argv[1] : "";
+  if (what != "renumber" && what != "editor") {
+    std::fprintf(stderr, "usage: com_bench renumber|editor\n");
+    return 2;
+  }
+  auto backend = tw::com::makeComBackend();
+  try {
+    const tw::AutoRef plain = backend->attach();
+    const int events = tw::session::eventCount(plain);
+    auto counter = std::make_shared<tw::CallCounter>();
+    const tw::AutoRef app(tw::countCalls(plain.ptr(), counter));
+    const auto start = std::chrono::steady_clock::now();
+    std::uint64_t calls = 0;
+    if (what == "renumber") {
+      calls = tw::session::renumber(app, *counter);
+    } else {
+      const std::int32_t id = tw::session::middleEventId(plain);
+      const auto begin = std::chrono::steady_clock::now();
+      calls = tw::session::editorSide(app, *counter, id, 0, true).openingCalls;
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+      std::printf("com-editor events=%d calls=%llu seconds=%.3f\n", events,
+                  static_cast<unsigned long long>(calls), took.count());
+      return 0;
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("com events=%d calls=%llu seconds=%.3f per_call_us=%.1f\n", events,
+                static_cast<unsigned long long>(calls), took.count(),
+                calls ? took.count() * 1e6 / static_cast<double>(calls) : 0.0);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "com_bench: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

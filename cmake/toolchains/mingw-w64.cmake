@@ -1,0 +1,26 @@
+# Cross build for 64-bit Windows with Debian's MinGW-w64 (the POSIX-threads
+# variant: the win32-threads one has no std::mutex, which GoogleTest needs).
+# Programs are linked statically so that they run under Wine, or on Windows,
+# with no MinGW runtime DLLs beside them.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(TW_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${TW_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TW_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${TW_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${TW_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# Programs built here run under Wine (tests, tools used by the build).
+find_program(TW_WINE wine)
+if(TW_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TW_WINE})
+endif()

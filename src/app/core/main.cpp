@@ -1,0 +1,75 @@
+// tarnwick without dialogs (the MinGW build): one command per run on live
+// Visio over COM. Command 2 works; 1, 6 and 7 need the full program.
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/report.h"
+#include "app/startup.h"
+#include "platform/com/com_backend.h"
+#include "platform/com/utf16.h"
+#include "platform/error.h"
+#include "platform/version/verinfo.h"
+
+namespace {
+
+[[noreturn]] void noDialogs(int command) {
+  throw tw::Error(tw::errkind::kGeneral, "This build has no dialogs: command " +
+                                             std::to_string(command) + " needs the full program.");
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  // Our texts are UTF-8 and go out as bytes: a text-mode stream would
+  // translate line ends, and wide printing stops at the first non-ASCII
+  // character when the stream is a pipe.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i)
+    args.push_back(tw::com::utf16ToUtf8(reinterpret_cast<const char16_t*>(argv[i])));
+
+  tw::CommandLine line;
+  try {
+    line = tw::parseCommandLine(args);
+  } catch (const std::exception& e) {
+    tw::reportError(e);
+    return 1;
+  }
+  if (line.help) {
+    std::fwrite(tw::Usage, 1, std::strlen(tw::Usage), stdout);
+    std::fputc('\n', stdout);
+    return 0;
+  }
+  if (line.version) {
+    const std::string v = tw::GetExeVersion() + "\n";
+    std::fwrite(v.data(), 1, v.size(), stdout);
+    return 0;
+  }
+  if (line.file) {
+    tw::reportError(tw::Error(tw::errkind::kGeneral,
+                              "This build reads no drawing files: --drawing needs the full "
+                              "program."));
+    return 1;
+  }
+
+  std::unique_ptr<tw::DrawingBackend> backend;
+  try {
+    backend = tw::com::makeComBackend();
+  } catch (const std::exception& e) {
+    tw::reportError(e);
+    return 1;
+  }
+  tw::CommandRoutines routines;
+  routines.showAboutBox = [] { noDialogs(1); };
+  routines.editCurrentEvent = [] { noDialogs(6); };
+  routines.dropNewEvent = [] { noDialogs(7); };
+  return tw::RunTarnwick(line, *backend, routines);
+}

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# One end-to-end case of the program over COM under Wine, against the test
+# server that serves the in-process drawing application.
+# Usage: com_e2e.sh CASE MINGW_BUILD SERVER_BUILD LINUX_BUILD
+set -uo pipefail
+case_name=$1 build=$2 server=$3 linux=$4
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/com_lib.sh"
+
+[ -x "$makeplan" ] || fail "no tw_makeplan at $makeplan (set TW_HOST_BUILD_DIR)"
+make_plan "$work/plan.vsdx"
+
+case $case_name in
+  editor)
+    # The same scripted run in-process and over COM: the same transcript,
+    # the same number of calls, the same drawing.
+    make_plan "$work/grid.vsdx" --grid 6 5 40
+    cp "$work/grid.vsdx" "$work/inproc.vsdx"
+    cp "$work/grid.vsdx" "$work/com.vsdx"
+    timeout 120 wine "$twinproc" editor "$work/inproc.vsdx" 3 >"$work/inproc.out" ||
+      fail "in-process run"
+    register "$local_clsid"
+    start_server "$work/com.vsdx"
+    timeout 120 wine "$twcom" editor 3 >"$work/com.out" || fail "run over COM"
+    quit_server
+    diff "$work/inproc.out" "$work/com.out" || fail "the runs differ"
+    cmp <(page_part "$work/inproc.vsdx") <(page_part "$work/com.vsdx") || fail "page parts differ"
+    tail -n 1 "$work/com.out"
+    ;;
+  attach)
+    cp "$work/plan.vsdx" "$work/before.vsdx"
+    register "$local_clsid"
+    start_server "$work/plan.vsdx"
+    run_tarnwick 2
+    [ $rc -eq 0 ] || { cat "$work/err"; fail "exit code $rc"; }
+    # The running instance served the command: the drawing it saves is renumbered.
+    quit_server
+    cmp -s <(page_part "$work/before.vsdx") <(page_part "$work/plan.vsdx") &&
+      fail "the drawing did not change"
+    ;;
+  create_local)
+    # Nothing runs: COM starts the local server over the drawing named in
+    # its registration, and it ends with its last client.
+    register "$local_clsid" "$work/plan.vsdx"
+    run_tarnwick 2
+    [ $rc -eq 0 ] || { cat "$work/err"; fail "exit code $rc"; }
+    ;;
+  create_inproc)
+    register "$inproc_clsid"
+    TW_SERVER_DRAWING=$work/plan.vsdx run_tarnwick 2
+    [ $rc -eq 0 ] || { cat "$work/err"; fail "exit code $rc"; }
+    ;;
+  not_registered)
+    wine reg delete 'HKCR\Visio.Application' /f >/dev/null 2>&1
+    run_tarnwick 2
+    [ $rc -eq 1 ] || fail "exit code $rc"
+    grep -qx "tarnwick: EConvertError: 'Visio.Application' is not a valid GUID value" "$work/err" ||
+      { cat "$work/err"; fail "wrong message"; }
+    ;;
+  killed)
+    make_plan "$work/big.vsdx" --grid 40 50 0
+    register "$local_clsid"
+    start_server "$work/big.vsdx"
+    wine "$tarnwick" 2 >"$work/out" 2>"$work/err" </dev/null &
+    client=$!
+    sleep 3
+    kill -9 "$server_pid"
+    server_pid=
+    for _ in $(seq 1 600); do kill -0 $client 2>/dev/null || break; sleep 0.1; done
+    kill -0 $client 2>/dev/null && { kill -9 $client; fail "tarnwick.exe hung"; }
+    wait $client
+    rc=$?
+    [ $rc -eq 1 ] || { cat "$work/err"; fail "exit code $rc"; }
+    grep -q "The drawing application stopped answering" "$work/err" ||
+      { cat "$work/err"; fail "wrong message"; }
+    # Wine keeps the killed server's class registration and would send the
+    # next tests to it: start Wine afresh for them.
+    bash "$here/wine.sh" stop
+    bash "$here/wine.sh" start
+    ;;
+  texts)
+    register "$local_clsid"
+    start_server "$work/plan.vsdx"
+    for text in 'Событие "Ёлка"' $'\xF0\x9F\x93\x85 план \xF0\x90\x8D\x88' 'a ""b"" c'; do
+      got=$(timeout 60 wine "$twctl" text "$text" | tail -n 1)
+      [ "$got" = "$text" ] || fail "sent [$text], read back [$got]"
+    done
+    quit_server
+    ;;
+  app_error)
+    # The application's own description, through its exception to the client...
+    register "$local_clsid"
+    start_server "$work/plan.vsdx"
+    got=$(timeout 60 wine "$twctl" raise)
+    echo "$got" | grep -q '^error EOleException: Object name not found.$' || fail "got [$got]"
+    quit_server
+    # ...and to the program's report, as in the file mode.
+    python3 "$here/bad_position.py" no-data "$work/plan.vsdx" "$work/nodata.vsdx" ||
+      fail "no page"
+    compare_renumber "$work/nodata.vsdx"
+    grep -qx 'tarnwick: EOleException: Unexpected end of file.' "$work/err" ||
+      { cat "$work/err"; fail "wrong report"; }
+    ;;
+  message_box)
+    # The report of an error inside the drawing application is the
+    # "Application Error" box too: on a virtual display it stays until
+    # answered, and the program ends after that.
+    command -v Xvfb >/dev/null && command -v xdotool >/dev/null || fail "needs Xvfb and xdotool"
+    python3 "$here/bad_position.py" no-data "$work/plan.vsdx" "$work/nodata.vsdx" ||
+      fail "no page"
+    display=:$((200 + $$ % 500))
+    Xvfb "$display" -nolisten tcp -screen 0 800x600x24 >/dev/null 2>&1 &
+    xvfb=$!
+    trap 'kill $xvfb 2>/dev/null; cleanup' EXIT
+    for _ in $(seq 1 100); do [ -S "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+    # Wine's desktop belongs to the display its session started with.
+    bash "$here/wine.sh" stop
+    DISPLAY=$display bash "$here/wine.sh" start
+    register "$local_clsid"
+    DISPLAY=$display start_server "$work/nodata.vsdx"
+    DISPLAY=$display wine "$tarnwick" 2 >"$work/out" 2>"$work/err" </dev/null &
+    client=$!
+    box=$(DISPLAY=$display timeout 60 xdotool search --sync --name '^Application Error$' | head -n 1)
+    [ -n "$box" ] || {
+      kill -0 $xvfb 2>/dev/null || echo "Xvfb $display is not running" >&2
+      kill -9 $client
+      cat "$work/err"
+      fail "no Application Error box"
+    }
+    sleep 0.5
+    kill -0 $client 2>/dev/null || fail "the program did not wait for the box"
+    DISPLAY=$display xdotool windowfocus --sync "$box" key Return
+    for _ in $(seq 1 300); do kill -0 $client 2>/dev/null || break; sleep 0.1; done
+    kill -0 $client 2>/dev/null && { kill -9 $client; fail "the box did not close"; }
+    wait $client
+    rc=$?
+    [ $rc -eq 1 ] || fail "exit code $rc"
+    grep -qx "tarnwick: EOleException: Unexpected end of file." "$work/err" ||
+      { cat "$work/err"; fail "wrong message"; }
+    quit_server
+    bash "$here/wine.sh" stop
+    kill $xvfb 2>/dev/null
+    bash "$here/wine.sh" start
+    ;;
+  no_dialogs)
+    # Commands that show a dialog end at once, after attaching, changing nothing.
+    register "$local_clsid"
+    start_server "$work/plan.vsdx"
+    for command in 1 6 7; do
+      run_tarnwick "$command"
+      [ $rc -eq 1 ] || fail "command $command: exit code $rc"
+      grep -qx "tarnwick: Exception: This build has no dialogs: command $command needs the full program." \
+        "$work/err" || { cat "$work/err"; fail "command $command: wrong message"; }
+    done
+    # A command that is no number: the argument reaches the report intact,
+    # in UTF-8 on standard error.
+    run_tarnwick 'Событие "№1"'
+    [ $rc -eq 1 ] || fail "exit code $rc"
+    grep -qx "tarnwick: EConvertError: 'Событие \"№1\"' is not a valid integer value" "$work/err" ||
+      { cat "$work/err"; fail "wrong message"; }
+    cp "$work/plan.vsdx" "$work/before.vsdx"
+    quit_server
+    cmp -s "$work/plan.vsdx" "$work/before.vsdx" || fail "the drawing changed"
+    ;;
+  renumber_demo)
+    compare_renumber "$work/plan.vsdx"
+    ;;
+  renumber_random)
+    make_plan "$work/random.vsdx" --grid 30 20 600
+    compare_renumber "$work/random.vsdx"
+    ;;
+  renumber_bad_formula)
+   
+      python3 "$here/bad_position.py" position "$work/plan.vsdx" "$work/bad.vsdx" || fail "no bad page"
+    compare_renumber "$work/bad.vsdx"
+    ;;
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "ok: $case_name"

@@ -1,0 +1,71 @@
+#include "session.h"
+
+#include <vector>
+
+#include "drawing/events.h"
+#include "drawing/new_event.h"
+#include "drawing/page_events.h"
+#include "drawing/predecessors.h"
+#include "drawing/renumber.h"
+
+namespace tw::session {
+
+Run editorSide(const AutoRef& application, const CallCounter& counter, std::int32_t eventId,
+               int flips, bool openOnly) {
+  Run run;
+  const std::uint64_t before = counter.calls;
+  const AutoRef event = FindEventShape(application, eventId);
+  if (event.empty()) throw Error(errkind::kGeneral, "no event " + std::to_string(eventId));
+  for (std::int32_t row = 0; row < EventRowCount; ++row)
+    run.transcript += "value " + std::to_string(row) + " " + ReadPropText(event, row) + "\n";
+  std::vector<PredecessorItem> items = LoadPredecessors(application, event);
+  run.openingCalls = counter.calls - before;
+  run.calls = run.openingCalls;
+
+  std::vector<bool> initial;
+  for (const auto& item : items) {
+    initial.push_back(item.checked);
+    run.transcript += std::string(item.checked ? "[x] " : "[ ] ") + std::to_string(item.id) + " " +
+                      item.text + "\n";
+  }
+  if (openOnly) return run;
+  for (int i = 0; i < flips && i < static_cast<int>(items.size()); ++i)
+    items[static_cast<std::size_t>(i)].checked = !items[static_cast<std::size_t>(i)].checked;
+  const auto skipped = ApplyPredecessorChanges(application, event, items, initial);
+  run.transcript += "skipped " + std::to_string(skipped.size()) + "\n";
+
+  const AutoRef dropped = DropEventMaster(application);
+  SelectOnly(application, dropped);
+  run.transcript += "dropped " + dropped.get("Name").toText() + "\n";
+  run.calls = counter.calls - before;
+  return run;
+}
+
+std::uint64_t renumber(const AutoRef& application, const CallCounter& counter) {
+  const std::uint64_t before = counter.calls;
+  VisioApp = application;
+  RenumberEvents();
+  VisioApp.reset();
+  return counter.calls - before;
+}
+
+int eventCount(const AutoRef& application) {
+  int n = 0;
+  for (PageEvents e(ActivePageShapes(application)); e.next();) ++n;
+  return n;
+}
+
+std::int32_t middleEventId(const AutoRef& application) {
+  std::vector<std::int32_t> ids;
+  for (PageEvents e(ActivePageShapes(application)); e.next();)
+    ids.push_back(e.shape().get("ID").toInt());
+  if (ids.empty()) throw Error(errkind::kGeneral, "no event on the page");
+  return ids[ids.size() / 2];
+}
+
+std::string report(const Run& run) {
+  return run.transcript + "calls opening=" + std::to_string(run.openingCalls) +
+         " total=" + std::to_string(run.calls) + "\n";
+}
+
+}  // namespace tw::session

@@ -1,0 +1,72 @@
+// twctl: drives the drawing application over COM from the tests' scripts.
+//   twctl quit                 the running application saves and ends
+//   twctl text TEXT            writes TEXT into the first event's name cell
+//                              and prints what reading it back gives
+//   twctl raise                makes the application fail; prints the error
+#include <fcntl.h>
+#include <io.h>
+#include <objbase.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "drawing/events.h"
+#include "platform/com/com_backend.h"
+#include "platform/com/utf16.h"
+#include "platform/error.h"
+
+namespace {
+
+void print(const std::string& s) {
+  std::fwrite(s.data(), 1, s.size(), stdout);
+  std::fflush(stdout);
+}
+
+tw::AutoRef firstEvent(const tw::AutoRef& app) {
+  const tw::AutoRef shapes = app.getRef("ActivePage").getRef("Shapes");
+  const std::int32_t n = shapes.get("Count").toInt();
+  for (std::int32_t i = 1; i <= n; ++i) {
+    tw::AutoRef s = shapes.getRef("Item", {i});
+    if (tw::IsEventName(s.get("Name").toText())) return s;
+  }
+  throw tw::Error(tw::errkind::kGeneral, "no event on the page");
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i)
+    args.push_back(tw::com::utf16ToUtf8(reinterpret_cast<const char16_t*>(argv[i])));
+  if (args.size() < 2) {
+    std::fprintf(stderr, "usage: twctl quit | text TEXT | raise\n");
+    return 2;
+  }
+  auto backend = tw::com::makeComBackend();
+  try {
+    tw::AutoRef app = backend->attach();
+    if (args[1] == "quit") {
+      app.call("Quit");
+    } else if (args[1] == "text" && args.size() == 3) {
+      const tw::AutoRef cell = firstEvent(app).getRef(
+          "CellsSRC", {tw::visSectionProp, std::int32_t{3}, tw::visCustPropsValue});
+      std::string quoted = "\"";
+      for (char c : args[2]) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+      cell.put("FormulaU", quoted + "\"");
+      print(cell.get("FormulaU").toText() + "\n");
+      print(tw::StripQuotes(cell.get("FormulaU").toText()) + "\n");
+    } else if (args[1] == "raise") {
+      app.getRef("Documents").get("Item", {"No such stencil.vss"});
+    } else {
+      std::fprintf(stderr, "twctl: unknown request\n");
+      return 2;
+    }
+  } catch (const std::exception& e) {
+    print("error " + tw::errorKind(e) + ": " + e.what() + "\n");
+    return 1;
+  }
+  return 0;
+}
