@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     return d;
   };
   struct Figures {
-    double openS = 0, sortS = 0, searchMs = 0, loadS = 0;
+    double openS = 0, sortS = 0, searchMs = 0, loadS = 0, fetchS = 0;
     int rows = 0;
   };
   // One picker run; with `waitForLoad` the click comes once the rows (and
@@ -79,6 +79,15 @@ int main(int argc, char** argv) {
       if (waitForLoad) {
         while (g.gridModel()->loading()) QCoreApplication::processEvents();
         fig.loadS = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+      }
+
+      if (!waitForLoad) {
+        // The rest of the rows, fetched as a click at once would fetch them:
+        // the database's share of that click, timed apart from the sorting.
+        clock.restart();
+        QAbstractItemModel* m = g.model();
+        while (m->canFetchMore({})) m->fetchMore({});
+        fig.fetchS = static_cast<double>(clock.nsecsElapsed()) / 1e9;
       }
 
       QHeaderView* h = g.horizontalHeader();
@@ -103,10 +112,14 @@ int main(int argc, char** argv) {
     return fig;
   };
 
-  // The click at once: every row is fetched and sorted inside it.
+  // The click at once: the rows still in the database are fetched first
+  // (fetch_s), then the click sorts with nothing prepared (sort_s); click_s is
+  // what a planner clicking that early waits.
   const Figures now = run(QStringLiteral("KODKLA_BENCH"), false);
-  std::printf("picker rows=%d open_s=%.3f sort_s=%.3f search_ms=%.2f peak_mb=%.1f\n", now.rows,
-              now.openS, now.sortS, now.searchMs, peakMb());
+  std::printf(
+      "picker rows=%d open_s=%.3f fetch_s=%.3f sort_s=%.3f click_s=%.3f search_ms=%.2f "
+      "peak_mb=%.1f\n",
+      now.rows, now.openS, now.fetchS, now.sortS, now.fetchS + now.sortS, now.searchMs, peakMb());
   const Figures later = run(QStringLiteral("KODKLA_BENCH2"), true);
   std::printf("picker_after_load rows=%d load_s=%.3f sort_s=%.3f search_ms=%.2f peak_mb=%.1f\n",
               later.rows, later.loadS, later.sortS, later.searchMs, peakMb());
