@@ -78,7 +78,12 @@ export TMPDIR="$work/tmp"
 # folder of its own, with the settings and a copy of the database.
 setup() {  # folder owner
   mkdir -p "$1/bin"
-  ln "$tarnwick" "$1/bin/tarnwick" 2>/dev/null || cp "$tarnwick" "$1/bin/tarnwick"
+  # A copy for another user: a link would hand the build's own file to them.
+  if [[ "$2" == root ]]; then
+    ln "$tarnwick" "$1/bin/tarnwick" 2>/dev/null || cp "$tarnwick" "$1/bin/tarnwick"
+  else
+    cp "$tarnwick" "$1/bin/tarnwick"
+  fi
   cp "$sample" "$1/sample.fdb"
   printf 'base=%s\r\nuser=IVANOV\r\npassword=ivanov1\r\n' "$1/sample.fdb" >"$1/bin/tarnwick.ini"
   chown -R "$2" "$1"
@@ -199,11 +204,14 @@ case "$mode" in
   non-root)
     [[ $(id -u) -eq 0 ]] || skip "runs as root to become user nobody"
     id nobody >/dev/null 2>&1 || skip "no user nobody"
-    setup "$work/n" nobody
-    chmod 711 "$work"
-    lockdir=$(lockfolder /tmp "$work/n/sample.fdb")
-    trap 'cleanup; rm -rf "$lockdir"' EXIT
-    editor "$work/n" nobody run.log
+    # The build tree may sit below folders that only root may enter (a clone
+    # in a private temporary folder): the other user's files go under /tmp.
+    base=$(mktemp -d /tmp/tarnwick-non-root.XXXXXX)
+    chmod 711 "$base"
+    setup "$base/n" nobody
+    lockdir=$(lockfolder /tmp "$base/n/sample.fdb")
+    trap 'cleanup; rm -rf "$lockdir" "$base"' EXIT
+    editor "$base/n" nobody run.log
     w=$(window 'Редактор события' "$child") || fail "the editor did not open"
     attached "$child" || fail "the database is not attached"
     [[ -d "$lockdir" && $(stat -c %U "$lockdir") == nobody ]] || fail "no lock folder of nobody's: $lockdir"
