@@ -8,7 +8,8 @@
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -euo pipefail
 mode="$1" tarnwick="$(realpath "$2")" tool="$(realpath "$3")" work="$(realpath -m "$4")"
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing"; exit 77; }
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xclip >/dev/null ||
+  { echo "Xvfb, xdotool or xclip missing"; exit 77; }
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/xvfb.sh"
 
 rm -rf "$work"
@@ -61,6 +62,19 @@ finish() {
   [[ $rc -eq 0 ]] || fail "tarnwick ended with exit code $rc"
 }
 
+# Letters outside the X server's keymap reach xdotool's typing through a
+# spare key whose mapping changes letter by letter, and a client that reads
+# the new mapping late gets the neighbouring letter: such text goes through
+# the clipboard instead.
+paste_text() {
+  printf '%s' "$1" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
+  local clip=$!
+  sleep 0.2
+  xdotool key ctrl+v
+  sleep 0.3
+  kill "$clip" 2>/dev/null || true
+}
+
 eval "$("$tool" make plan.vsdx)"  # sets A, B and E
 "$tool" dump plan.vsdx >before.txt
 
@@ -69,7 +83,7 @@ case "$mode" in
     start --drawing plan.vsdx --select "$E" 6
     # Focus starts in the number field; the subdivision is next in tab order.
     xdotool key ctrl+a && xdotool type --delay 30 'P7'
-    xdotool key Tab ctrl+a && xdotool type --delay 30 'Новый отдел'
+    xdotool key Tab ctrl+a && paste_text 'Новый отдел'
     sleep 0.3
     click "$editor" 240 10    # the tab "Список предшествующих событий"
     click "$editor" 200 87    # the second item: event B
@@ -93,7 +107,7 @@ case "$mode" in
     ;;
   drop-cancel)
     start --drawing plan.vsdx 7
-    xdotool key ctrl+a && xdotool type --delay 30 'не сохранять'
+    xdotool key ctrl+a && paste_text 'не сохранять'
     click "$editor" 649 310   # "Отмена"
     finish
     "$tool" dump plan.vsdx >after.txt
