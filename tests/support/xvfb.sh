@@ -1,7 +1,9 @@
 # Sourced by the end-to-end scripts: an X server of the script's own, in the
 # current folder (display.txt, xvfb.log). `start_xvfb WxHxD` starts it on a
 # free display number and sets xvfb_display (":N"); on exit it is stopped,
-# and so is the program whose pid the script keeps in `app`. -noreset: a
+# and so is the program whose pid the script keeps in `app`. `window NAME`
+# waits up to 20 s for a shown window whose name matches and prints its id; it
+# gives up at once when the program in `app` has ended. -noreset: a
 # client connecting just as the previous one leaves must not meet a resetting
 # server.
 app=
@@ -17,4 +19,14 @@ start_xvfb() {
   trap stop_xvfb EXIT
   for _ in $(seq 100); do [[ -s display.txt ]] && break; sleep 0.1; done
   xvfb_display=":$(head -1 display.txt)"
+}
+window() {
+  local id
+  for _ in $(seq 1000); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+    [[ -n "$id" ]] && { echo "$id"; return 0; }
+    kill -0 "$app" 2>/dev/null || return 1
+    sleep 0.02
+  done
+  return 1
 }

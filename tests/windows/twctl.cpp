@@ -3,8 +3,6 @@
 //   twctl text TEXT            writes TEXT into the first event's name cell
 //                              and prints what reading it back gives
 //   twctl raise                makes the application fail; prints the error
-#include <fcntl.h>
-#include <io.h>
 #include <objbase.h>
 
 #include <cstdio>
@@ -13,7 +11,7 @@
 
 #include "drawing/events.h"
 #include "platform/com/com_backend.h"
-#include "platform/com/utf16.h"
+#include "platform/com/console.h"
 #include "platform/error.h"
 
 namespace {
@@ -36,11 +34,7 @@ tw::AutoRef firstEvent(const tw::AutoRef& app) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-  std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i)
-    args.push_back(tw::com::utf16ToUtf8(reinterpret_cast<const char16_t*>(argv[i])));
+  const std::vector<std::string> args = tw::com::startUtf8Console(argc, argv);
   if (args.size() < 2) {
     std::fprintf(stderr, "usage: twctl quit | text TEXT | raise\n");
     return 2;

@@ -1,7 +1,5 @@
 // tarnwick without dialogs (the MinGW build): one command per run on live
 // Visio over COM. Command 2 works; 1, 6 and 7 need the full program.
-#include <fcntl.h>
-#include <io.h>
 
 #include <cstdio>
 #include <cstring>
@@ -12,7 +10,7 @@
 #include "app/report.h"
 #include "app/startup.h"
 #include "platform/com/com_backend.h"
-#include "platform/com/utf16.h"
+#include "platform/com/console.h"
 #include "platform/error.h"
 #include "platform/version/verinfo.h"
 
@@ -26,15 +24,7 @@ namespace {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  // Our texts are UTF-8 and go out as bytes: a text-mode stream would
-  // translate line ends, and wide printing stops at the first non-ASCII
-  // character when the stream is a pipe.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-
-  std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i)
-    args.push_back(tw::com::utf16ToUtf8(reinterpret_cast<const char16_t*>(argv[i])));
+  const std::vector<std::string> args = tw::com::startUtf8Console(argc, argv);
 
   tw::CommandLine line;
   try {

@@ -24,17 +24,6 @@ unset QT_QPA_PLATFORMTHEME
 
 fail() { echo "FAIL: $*"; echo "--- run.log"; cat run.log 2>/dev/null || true; exit 1; }
 
-# Waits for a window whose name matches $1 and prints its id.
-window() {
-  local id
-  for _ in $(seq 200); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
-    [[ -n "$id" ]] && { echo "$id"; return 0; }
-    kill -0 "$app" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
 
 click() {  # window x y: a click at a point of the window's client area
   xdotool mousemove --window "$1" "$2" "$3" click 1
