@@ -3,7 +3,9 @@
 # free display number and sets xvfb_display (":N"); on exit it is stopped,
 # and so is the program whose pid the script keeps in `app`. `window NAME`
 # waits up to 20 s for a shown window whose name matches and prints its id; it
-# gives up at once when the program in `app` has ended. -noreset: a
+# gives up at once when the program in `app` has ended. `finish` waits up to
+# 20 s for that program to end and calls the script's `fail` unless it ended
+# with exit code 0. -noreset: a
 # client connecting just as the previous one leaves must not meet a resetting
 # server.
 app=
@@ -29,4 +31,12 @@ window() {
     sleep 0.02
   done
   return 1
+}
+
+finish() {
+  local rc=0
+  for _ in $(seq 200); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  wait "$app" || rc=$?
+  app=
+  [[ $rc -eq 0 ]] || fail "tarnwick ended with exit code $rc"
 }

@@ -43,13 +43,6 @@ start() {
   sleep 0.8
 }
 
-finish() {
-  local rc=0
-  for _ in $(seq 200); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  wait "$app" || rc=$?
-  app=
-  [[ $rc -eq 0 ]] || fail "tarnwick ended with exit code $rc"
-}
 
 # Letters outside the X server's keymap reach xdotool's typing through a
 # spare key whose mapping changes letter by letter, and a client that reads

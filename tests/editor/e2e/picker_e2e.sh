@@ -70,13 +70,6 @@ start() {
   xdotool windowactivate --sync "$editor" 2>/dev/null || true
   sleep 0.8
 }
-finish() {
-  local rc=0
-  for _ in $(seq 200); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  wait "$app" || rc=$?
-  app=
-  [[ $rc -eq 0 ]] || fail "tarnwick ended with exit code $rc"
-}
 # The picker buttons, from the editor's form (client coordinates, on the first tab).
 subdivisions() { click "$editor" 307 104; }
 classifier() { click "$editor" 571 144; }
