@@ -13,6 +13,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+# libzip and pugixml for the MinGW build, from Debian's source packages.
+bash "$here/mingw-deps.sh"
 # The Firebird server (for the tests that need a real server) has its own installer.
 if [ -x "$here/db/firebird-server.sh" ] || [ -f "$here/db/firebird-server.sh" ]; then
   bash "$here/db/firebird-server.sh" install

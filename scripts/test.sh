@@ -13,6 +13,11 @@ export QT_QPA_PLATFORM=offscreen
 for p in "${presets[@]}"; do
   if [ "$p" = windows ]; then
     echo "== windows build (mingw preset) and tests under Wine"
+    deps=${TW_MINGW_DEPS:-/opt/tarnwick/mingw-w64}
+    if [ ! -f "$deps/.tarnwick-deps" ]; then
+      echo "test.sh: no MinGW builds of libzip and pugixml in $deps; run scripts/setup.sh (or scripts/mingw-deps.sh) as root" >&2
+      exit 1
+    fi
     cmake --preset debug >/dev/null
     cmake --build --preset debug -j"$(nproc)" --target tarnwick tw_makeplan
     cmake --preset mingw >/dev/null

@@ -10,7 +10,15 @@ set(CMAKE_C_COMPILER ${TW_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${TW_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${TW_MINGW_PREFIX}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${TW_MINGW_PREFIX})
+# Debian's MinGW libraries (zlib), and libzip and pugixml cross-built from
+# Debian's sources by scripts/mingw-deps.sh at set-up.
+if(DEFINED ENV{TW_MINGW_DEPS})
+  set(TW_MINGW_DEPS $ENV{TW_MINGW_DEPS})
+else()
+  set(TW_MINGW_DEPS /opt/tarnwick/mingw-w64)
+endif()
+set(CMAKE_FIND_ROOT_PATH /usr/${TW_MINGW_PREFIX} ${TW_MINGW_DEPS})
+set(ZLIB_USE_STATIC_LIBS ON)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -6,6 +6,7 @@
 #include "platform/drawapp/drawing_app.h"
 #include "platform/error.h"
 #include "platform/process/termination.h"
+#include "platform/text/path.h"
 #include "platform/vsdx/package.h"
 #ifdef _WIN32
 #include "platform/com/com_backend.h"
@@ -32,14 +33,15 @@ class FileBackend final : public DrawingBackend {
   AutoRef attach() override {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (fs::exists(mode_.drawing, ec)) {
+    const fs::path file = pathFromUtf8(mode_.drawing);
+    if (fs::exists(file, ec)) {
       package_ = vsdx::Package::load(mode_.drawing);
       app_ = drawapp::DrawingApp::load(package_, mode_.drawing);
     } else if (missing_ == MissingDrawing::Refuse) {
       throw Error(errkind::kFile,
                   "The file \"" + mode_.drawing + "\" cannot be used: it does not exist.");
     } else {
-      const fs::path folder = fs::path(mode_.drawing).parent_path();
+      const fs::path folder = file.parent_path();
       if (!folder.empty() && !fs::is_directory(folder, ec))
         throw Error(errkind::kFile, "The drawing \"" + mode_.drawing +
                                         "\" cannot be created: its folder does not exist.");

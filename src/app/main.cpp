@@ -9,6 +9,9 @@
 #include "app/command_line.h"
 #include "app/qt_platform.h"
 #include "app/startup.h"
+#ifdef _WIN32
+#include "platform/com/console.h"
+#endif
 #include "platform/process/termination.h"
 #include "platform/version/verinfo.h"
 #include "ui/application.h"
@@ -37,7 +40,11 @@ int printUsage() {
 
 int main(int argc, char** argv) {
   tw::process::installTerminationHandlers();
+#ifdef _WIN32
+  const std::vector<std::string> args = tw::com::startUtf8Console();
+#else
   const std::vector<std::string> args(argv, argv + argc);
+#endif
   tw::CommandLine line;
   std::exception_ptr badLine;
   try {

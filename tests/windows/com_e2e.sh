@@ -75,8 +75,8 @@ case $case_name in
       { cat "$work/err"; fail "wrong message"; }
     # Wine keeps the killed server's class registration and would send the
     # next tests to it: start Wine afresh for them.
-    bash "$here/wine.sh" stop
-    bash "$here/wine.sh" start
+    bash "$here/../../scripts/wine.sh" stop
+    bash "$here/../../scripts/wine.sh" start
     ;;
   texts)
     register "$local_clsid"
@@ -114,8 +114,8 @@ case $case_name in
     trap 'kill $xvfb 2>/dev/null; cleanup' EXIT
     for _ in $(seq 1 100); do [ -S "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
     # Wine's desktop belongs to the display its session started with.
-    bash "$here/wine.sh" stop
-    DISPLAY=$display bash "$here/wine.sh" start
+    bash "$here/../../scripts/wine.sh" stop
+    DISPLAY=$display bash "$here/../../scripts/wine.sh" start
     register "$local_clsid"
     DISPLAY=$display start_server "$work/nodata.vsdx"
     DISPLAY=$display wine "$tarnwick" 2 >"$work/out" 2>"$work/err" </dev/null &
@@ -138,9 +138,9 @@ case $case_name in
     grep -qx "tarnwick: EOleException: Unexpected end of file." "$work/err" ||
       { cat "$work/err"; fail "wrong message"; }
     quit_server
-    bash "$here/wine.sh" stop
+    bash "$here/../../scripts/wine.sh" stop
     kill $xvfb 2>/dev/null
-    bash "$here/wine.sh" start
+    bash "$here/../../scripts/wine.sh" start
     ;;
   no_dialogs)
     # Commands that show a dialog end at once, after attaching, changing nothing.
@@ -162,6 +162,60 @@ case $case_name in
     quit_server
     cmp -s "$work/plan.vsdx" "$work/before.vsdx" || fail "the drawing changed"
     ;;
+  file_mode)
+    # --drawing on Windows: the same results and reports as on Linux.
+    name='План работ ё.vsdx'
+    mkdir "$work/linux" "$work/windows"
+    cp "$work/plan.vsdx" "$work/linux/$name"
+    cp "$work/plan.vsdx" "$work/windows/$name"
+    run_linux --drawing "$work/linux/$name" 2
+    run_tarnwick --drawing "$work/windows/$name" 2
+    same_report
+    [ $rc -eq 0 ] || fail "exit code $rc"
+    diff <(all_parts "$work/linux/$name") <(all_parts "$work/windows/$name") ||
+      fail "a name outside ASCII: the drawings differ"
+    [ "$(ls "$work/windows")" = "$name" ] || fail "the folder holds $(ls "$work/windows")"
+
+    # The listing reads the drawing as Linux does.
+    run_linux --drawing "$work/linux/$name" --list
+    run_tarnwick --drawing "$work/windows/$name" --list
+    same_report
+    sed -i "1s|$work/linux|$work/windows|" "$work/linux.out"  # the heading names the file
+    cmp "$work/linux.out" "$work/out" || fail "the listings differ"
+    [ "$(wc -l <"$work/out")" -gt 10 ] || fail "a short listing"
+
+    # A new drawing where none is, and none where its folder is missing.
+    run_linux --drawing "$work/linux/new.vsdx" 2
+    run_tarnwick --drawing "$work/windows/new.vsdx" 2
+    same_report
+    diff <(all_parts "$work/linux/new.vsdx") <(all_parts "$work/windows/new.vsdx") ||
+      fail "the new drawings differ"
+    run_linux --drawing "$work/linux/missing/new.vsdx" 2
+    run_tarnwick --drawing "$work/windows/missing/new.vsdx" 2
+    sed -i "s|$work/linux|$work/windows|" "$work/linux.err"
+    same_report
+    [ $rc -eq 1 ] || fail "a missing folder: exit code $rc"
+
+    # A damaged drawing is refused and left as it was.
+    head -c 3000 "$work/plan.vsdx" >"$work/linux/cut.vsdx"
+    cp "$work/linux/cut.vsdx" "$work/windows/cut.vsdx"
+    run_linux --drawing "$work/linux/cut.vsdx" 2
+    run_tarnwick --drawing "$work/windows/cut.vsdx" 2
+    sed -i "s|$work/linux|$work/windows|" "$work/linux.err"
+    same_report
+    [ $rc -eq 1 ] || fail "a damaged drawing: exit code $rc"
+    cmp "$work/linux/cut.vsdx" "$work/windows/cut.vsdx" || fail "the damaged drawing changed"
+
+    # A read-only drawing is not replaced, and nothing is left beside it.
+    cp "$work/plan.vsdx" "$work/windows/locked.vsdx"
+    wine attrib +r "$(winpath "$work/windows/locked.vsdx")" >/dev/null 2>&1 || fail "attrib"
+    run_tarnwick --drawing "$work/windows/locked.vsdx" 2
+    [ $rc -eq 1 ] || fail "a read-only drawing: exit code $rc"
+    grep -q "^tarnwick: EFileError: The drawing \"$work/windows/locked.vsdx\" was not saved: " \
+      "$work/err" || { cat "$work/err"; fail "a read-only drawing: wrong message"; }
+    cmp "$work/plan.vsdx" "$work/windows/locked.vsdx" || fail "the read-only drawing changed"
+    ls -A "$work/windows" | grep -q saving && fail "a temporary file was left: $(ls -A "$work/windows")"
+    ;;
   renumber_demo)
     compare_renumber "$work/plan.vsdx"
     ;;
@@ -170,8 +224,7 @@ case $case_name in
     compare_renumber "$work/random.vsdx"
     ;;
   renumber_bad_formula)
-   
-      python3 "$here/bad_position.py" position "$work/plan.vsdx" "$work/bad.vsdx" || fail "no bad page"
+    python3 "$here/bad_position.py" position "$work/plan.vsdx" "$work/bad.vsdx" || fail "no bad page"
     compare_renumber "$work/bad.vsdx"
     ;;
   *)

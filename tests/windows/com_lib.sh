@@ -71,26 +71,51 @@ make_plan() {  # make_plan FILE [--grid C R L]
 }
 
 page_part() { unzip -p "$1" visio/pages/page1.xml; }
+# Every part of a drawing, by name, with a digest of its bytes: what a
+# drawing holds, whatever times its zip entries carry.
+all_parts() {
+  unzip -Z1 "$1" | LC_ALL=C sort | while IFS= read -r n; do
+    # unzip reads a name as a pattern: "[Content_Types].xml" needs its brackets escaped.
+    printf '%s %s\n' "$(unzip -p "$1" "$(sed 's/[][*?]/\\&/g' <<<"$n")" | sha256sum | cut -c1-16)" "$n"
+  done
+}
 
-# Command 2 by the Linux file mode and over COM on copies of one drawing:
-# the page parts, exit codes and messages must be the same.
+# Runs the Linux program (Qt's minimal platform: no display needed for
+# command 2); sets linux_rc, and its output in linux.out and linux.err.
+run_linux() {
+  [ -x "$linux_tarnwick" ] || fail "no Linux build at $linux (set TW_HOST_BUILD_DIR)"
+  mkdir -m 700 -p "$work/xdg"
+  XDG_RUNTIME_DIR=$work/xdg QT_QPA_PLATFORM=minimal timeout 120 "$linux_tarnwick" "$@" \
+    >"$work/linux.out" 2>"$work/linux.err" </dev/null
+  linux_rc=$?
+}
+
+# The exit code and the message of the last run_tarnwick and run_linux agree.
+same_report() {
+  [ "$rc" = "$linux_rc" ] || fail "exit code $rc on Windows, $linux_rc on Linux"
+  diff <(sed 's/^tarnwick: //' "$work/linux.err") <(sed 's/^tarnwick: //' "$work/err") ||
+    fail "messages differ"
+}
+
+# Command 2 by the Linux file mode, over COM, and by the Windows file mode
+# on copies of one drawing: the exit codes and messages must be the same, the
+# page parts the same, and the two file modes' drawings the same part by part.
 compare_renumber() {
   local drawing=$1
-  [ -x "$linux_tarnwick" ] || fail "no Linux build at $linux (set TW_HOST_BUILD_DIR)"
   cp "$drawing" "$work/linux.vsdx"
   cp "$drawing" "$work/com.vsdx"
-  mkdir -m 700 -p "$work/xdg"
-  XDG_RUNTIME_DIR=$work/xdg QT_QPA_PLATFORM=minimal timeout 120 "$linux_tarnwick" --drawing "$work/linux.vsdx" 2 \
-    >"$work/linux.out" 2>"$work/linux.err" </dev/null
-  local linux_rc=$?
+  cp "$drawing" "$work/windows.vsdx"
+  run_linux --drawing "$work/linux.vsdx" 2
   register "$local_clsid"
   start_server "$work/com.vsdx"
   run_tarnwick 2
   quit_server
-  [ "$rc" = "$linux_rc" ] || fail "exit code $rc over COM, $linux_rc in file mode"
-  diff <(sed 's/^tarnwick: //' "$work/linux.err") <(sed 's/^tarnwick: //' "$work/err") ||
-    fail "messages differ"
+  same_report
   cmp <(page_part "$work/linux.vsdx") <(page_part "$work/com.vsdx") || fail "page parts differ"
+  run_tarnwick --drawing "$work/windows.vsdx" 2
+  same_report
+  diff <(all_parts "$work/linux.vsdx") <(all_parts "$work/windows.vsdx") ||
+    fail "the Windows file mode saved another drawing"
   echo "same result: exit code $rc, $(page_part "$work/com.vsdx" | wc -c) bytes of page"
 }
 

@@ -33,8 +33,8 @@ tw::AutoRef firstEvent(const tw::AutoRef& app) {
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
-  const std::vector<std::string> args = tw::com::startUtf8Console(argc, argv);
+int main() {
+  const std::vector<std::string> args = tw::com::startUtf8Console();
   if (args.size() < 2) {
     std::fprintf(stderr, "usage: twctl quit | text TEXT | raise\n");
     return 2;

@@ -1,17 +1,20 @@
 // tarnwick without dialogs (the MinGW build): one command per run on live
-// Visio over COM. Command 2 works; 1, 6 and 7 need the full program.
+// Visio over COM, or on a drawing file with --drawing. Command 2 works; 1, 6
+// and 7 need the full program.
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/backends.h"
 #include "app/command_line.h"
 #include "app/report.h"
 #include "app/startup.h"
-#include "platform/com/com_backend.h"
 #include "platform/com/console.h"
 #include "platform/error.h"
+#include "platform/process/termination.h"
 #include "platform/version/verinfo.h"
 
 namespace {
@@ -23,8 +26,10 @@ namespace {
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
-  const std::vector<std::string> args = tw::com::startUtf8Console(argc, argv);
+int main() {
+  const std::vector<std::string> args = tw::com::startUtf8Console();
+  // Ctrl+C while a drawing file is saved waits for the save to finish.
+  tw::process::installTerminationHandlers();
 
   tw::CommandLine line;
   try {
@@ -43,16 +48,11 @@ int wmain(int argc, wchar_t** argv) {
     std::fwrite(v.data(), 1, v.size(), stdout);
     return 0;
   }
-  if (line.file) {
-    tw::reportError(tw::Error(tw::errkind::kGeneral,
-                              "This build reads no drawing files: --drawing needs the full "
-                              "program."));
-    return 1;
-  }
+  if (line.file && line.file->list) return tw::ListEvents(*line.file, std::cout, std::cerr);
 
   std::unique_ptr<tw::DrawingBackend> backend;
   try {
-    backend = tw::com::makeComBackend();
+    backend = tw::chooseBackend(line);
   } catch (const std::exception& e) {
     tw::reportError(e);
     return 1;

@@ -19,8 +19,10 @@
 #include <pugixml.hpp>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 #include "platform/error.h"
+#include "platform/text/path.h"
 #include "schema.h"
 
 namespace tw::vsdx {
@@ -193,15 +195,16 @@ Package::Package() {
 
 Package Package::load(const std::string& path, const Limits& limits) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    if (!std::filesystem::exists(path, ec)) refuse(path, "it does not exist.");
+  const std::filesystem::path file = pathFromUtf8(path);
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    if (!std::filesystem::exists(file, ec)) refuse(path, "it does not exist.");
     refuse(path, "it is not a regular file.");
   }
-  const auto size = std::filesystem::file_size(path, ec);
+  const auto size = std::filesystem::file_size(file, ec);
   if (ec) refuse(path, "it cannot be read (" + ec.message() + ").");
   // A container can never be larger than the parts it may hold.
   if (size > limits.maxTotalBytes) refuse(path, "it is too large to be a drawing.");
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(file, std::ios::binary);
   if (!in) refuse(path, std::string("it cannot be opened (") + std::strerror(errno) + ").");
   std::string bytes(static_cast<std::size_t>(size), '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -686,8 +689,15 @@ void writeFileAtomically(const std::string& pathIn, std::string_view bytes,
   auto fail = [&](const std::string& why) {
     throw Error(errkind::kFile, "The drawing \"" + pathIn + "\" was not saved: " + why);
   };
-  const fs::path path(std::u8string(pathIn.begin(), pathIn.end()));
-  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  // The system's own words for the last failure, as strerror gives on Linux.
+  auto why = [](const std::string& what, DWORD code) {
+    return what + " (" + std::system_category().message(static_cast<int>(code)) + ").";
+  };
+  // ReplaceFileW wants whole paths (Wine refuses relative ones).
+  std::error_code ec;
+  const fs::path path = fs::absolute(pathFromUtf8(pathIn), ec);
+  if (ec) fail(why("its folder cannot be found", static_cast<DWORD>(ec.value())));
+  const fs::path folder = path.parent_path();
   HANDLE h = INVALID_HANDLE_VALUE;
   fs::path tmp;
   for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
@@ -698,9 +708,8 @@ void writeFileAtomically(const std::string& pathIn, std::string_view bytes,
                     nullptr);
     if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
-  if (h == INVALID_HANDLE_VALUE) fail("cannot create a file in its folder.");
-  const auto u8tmp = tmp.u8string();
-  const std::string tmpName(u8tmp.begin(), u8tmp.end());
+  if (h == INVALID_HANDLE_VALUE) fail(why("cannot create a file in its folder", GetLastError()));
+  const std::string tmpName = utf8FromPath(tmp);
   bool ok = true;
   std::size_t done = 0;
   while (ok && done < bytes.size()) {
@@ -710,15 +719,23 @@ void writeFileAtomically(const std::string& pathIn, std::string_view bytes,
     done += written;
   }
   ok = ok && FlushFileBuffers(h) != 0;
+  const DWORD writeError = ok ? 0 : GetLastError();
   ok = (CloseHandle(h) != 0) && ok;
   if (!ok) {
+    const DWORD code = writeError ? writeError : GetLastError();
     DeleteFileW(tmp.c_str());
-    fail("writing failed.");
+    fail(why("writing failed", code));
   }
   try {
     if (beforeRename) beforeRename(tmpName);
-    if (!MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      fail("replacing the file failed.");
+    // Replacing keeps what the old file had beyond its bytes (attributes,
+    // security, the owner's sharing); a new drawing is only moved in place.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const bool replaced = attributes != INVALID_FILE_ATTRIBUTES
+                              ? ReplaceFileW(path.c_str(), tmp.c_str(), nullptr,
+                                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+                              : MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    if (!replaced) fail(why("replacing the file failed", GetLastError()));
   } catch (...) {
     DeleteFileW(tmp.c_str());
     throw;

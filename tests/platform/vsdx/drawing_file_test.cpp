@@ -175,7 +175,11 @@ TEST(DrawingFile, RenumberingSampleShapesChangesOnlyTheirPage) {
     SCOPED_TRACE(sample);
     const Renumbered r = renumberSample(sample);
     ASSERT_FALSE(r.numbers.empty());
-    for (const auto& n : r.numbers) EXPECT_THAT(n, ::testing::MatchesRegex("P[0-9]+"));
+    // "P" and digits (gtest's regular expressions differ between Linux and Windows).
+    for (const auto& n : r.numbers)
+      EXPECT_TRUE(n.size() > 1 && n[0] == 'P' &&
+                  n.find_first_not_of("0123456789", 1) == std::string::npos)
+          << n;
     const auto before = entries(r.before);
     const auto after = entries(r.after);
     ASSERT_EQ(before.size(), after.size());

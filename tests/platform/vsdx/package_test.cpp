@@ -2,18 +2,25 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <map>
 
 #include "platform/error.h"
+#include "platform/text/path.h"
 #include "platform/vsdx/schema.h"
 #include "zip_fixture.h"
 #include "samples.h"
 #include "temp_folder.h"
+#ifndef _WIN32
 #include "file_size_limit.h"
+#endif
 
 namespace fs = std::filesystem;
 using tw::vsdx::Package;
@@ -361,6 +368,7 @@ TEST(VsdxEdit, PartNamesThatAreNotPartsAreRejected) {
     EXPECT_THROW(pkg.setPart(bad, "application/xml", "x"), tw::Error) << bad;
 }
 
+#ifndef _WIN32
 TEST_F(VsdxSave, SaveReplacesTheFileAndKeepsItsPermissions) {
   const std::string path = (dir_ / "plan.vsdx").string();
   writeFile(path, "old");
@@ -376,6 +384,7 @@ TEST_F(VsdxSave, SaveReplacesTheFileAndKeepsItsPermissions) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(listing(), std::vector<std::string>{"plan.vsdx"});
 }
+#endif
 
 TEST_F(VsdxSave, AFailedSaveLeavesTheOldFileAndNoTemporary) {
   const std::string path = (dir_ / "plan.vsdx").string();
@@ -399,6 +408,19 @@ TEST_F(VsdxSave, AFailedSaveLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(readFile(path), original);
   EXPECT_EQ(listing(), std::vector<std::string>{"plan.vsdx"});
 
+#ifdef _WIN32
+  // A read-only drawing is not replaced.
+  const std::wstring wide = fs::path(path).wstring();
+  ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
+  try {
+    pkg.save(path);
+    ADD_FAILURE() << "the save succeeded";
+  } catch (const tw::Error& e) {
+    EXPECT_THAT(e.what(), HasSubstr(path));
+    EXPECT_THAT(e.what(), HasSubstr("not saved"));
+  }
+  SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+#else
   // Failure part-way through writing: the file size limit cuts the write short.
   try {
     const tw::test::FileSizeLimit diskFull(100);
@@ -418,9 +440,13 @@ TEST_F(VsdxSave, AFailedSaveLeavesTheOldFileAndNoTemporary) {
     fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(readFile(path), original);
   }
+#endif
+  EXPECT_EQ(readFile(path), original);
+  EXPECT_EQ(listing(), std::vector<std::string>{"plan.vsdx"});
   EXPECT_THROW(pkg.save((dir_ / "missing" / "plan.vsdx").string()), tw::Error);
 }
 
+#ifndef _WIN32
 TEST_F(VsdxSave, SaveThroughASymbolicLinkKeepsTheLink) {
   const std::string real = (dir_ / "real.vsdx").string();
   const std::string link = (dir_ / "link.vsdx").string();
@@ -429,4 +455,16 @@ TEST_F(VsdxSave, SaveThroughASymbolicLinkKeepsTheLink) {
   Package::fromBytes(makeZip(minimal()), "plan.vsdx").save(link);
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_NO_THROW(Package::load(real));
+}
+#endif
+
+// File names are UTF-8 text everywhere, the Windows code page notwithstanding.
+TEST_F(VsdxSave, ANameOutsideAsciiIsSavedAndLoadedUnderThatName) {
+  const std::string name = "План работ ё \xF0\x9F\x93\x85.vsdx";
+  const std::string path = tw::utf8FromPath(dir_) + "/" + name;
+  Package pkg = Package::fromBytes(makeZip(minimal()), name);
+  pkg.save(path);  // new
+  pkg.save(path);  // replaced
+  EXPECT_EQ(listing(), std::vector<std::string>{name});
+  EXPECT_EQ(Package::load(path).part("/visio/pages/page1.xml").bytes, "<PageContents/>");
 }
