@@ -31,7 +31,7 @@ apt_opts=(-o "Dir::Etc::SourceList=$work/src.sources" -o Dir::Etc::SourceParts=/
 apt-get -qq "${apt_opts[@]}" update
 
 # The versions decide whether the folder is current.
-stamp="$(cat "$0" | sha256sum | cut -c1-16)"
+stamp="$(sha256sum <"$0" | cut -c1-16)"
 for p in "${packages[@]}"; do
   v=$(apt-cache "${apt_opts[@]}" showsrc "$p" | awk '/^Version:/ {print $2; exit}')
   stamp+=" $p=$v"

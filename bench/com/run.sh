@@ -12,8 +12,8 @@ export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,msh
 unset DISPLAY WAYLAND_DISPLAY
 source "$root/tests/windows/com_lib.sh"
 bench=$build/bench/com/com_bench.exe
-bash "$root/scripts/wine.sh" start
-trap 'cleanup; bash "$root/scripts/wine.sh" stop' EXIT
+bash "$wine_sh" start
+trap 'cleanup; bash "$wine_sh" stop' EXIT
 
 make_plan "$work/page.vsdx" --grid 50 40 2000
 cp "$work/page.vsdx" "$work/inproc.vsdx"

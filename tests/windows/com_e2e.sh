@@ -75,8 +75,8 @@ case $case_name in
       { cat "$work/err"; fail "wrong message"; }
     # Wine keeps the killed server's class registration and would send the
     # next tests to it: start Wine afresh for them.
-    bash "$here/../../scripts/wine.sh" stop
-    bash "$here/../../scripts/wine.sh" start
+    bash "$wine_sh" stop
+    bash "$wine_sh" start
     ;;
   texts)
     register "$local_clsid"
@@ -114,8 +114,8 @@ case $case_name in
     trap 'kill $xvfb 2>/dev/null; cleanup' EXIT
     for _ in $(seq 1 100); do [ -S "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
     # Wine's desktop belongs to the display its session started with.
-    bash "$here/../../scripts/wine.sh" stop
-    DISPLAY=$display bash "$here/../../scripts/wine.sh" start
+    bash "$wine_sh" stop
+    DISPLAY=$display bash "$wine_sh" start
     register "$local_clsid"
     DISPLAY=$display start_server "$work/nodata.vsdx"
     DISPLAY=$display wine "$tarnwick" 2 >"$work/out" 2>"$work/err" </dev/null &
@@ -138,9 +138,9 @@ case $case_name in
     grep -qx "tarnwick: EOleException: Unexpected end of file." "$work/err" ||
       { cat "$work/err"; fail "wrong message"; }
     quit_server
-    bash "$here/../../scripts/wine.sh" stop
+    bash "$wine_sh" stop
     kill $xvfb 2>/dev/null
-    bash "$here/../../scripts/wine.sh" start
+    bash "$wine_sh" start
     ;;
   no_dialogs)
     # Commands that show a dialog end at once, after attaching, changing nothing.
@@ -192,7 +192,6 @@ case $case_name in
       fail "the new drawings differ"
     run_linux --drawing "$work/linux/missing/new.vsdx" 2
     run_tarnwick --drawing "$work/windows/missing/new.vsdx" 2
-    sed -i "s|$work/linux|$work/windows|" "$work/linux.err"
     same_report
     [ $rc -eq 1 ] || fail "a missing folder: exit code $rc"
 
@@ -201,7 +200,6 @@ case $case_name in
     cp "$work/linux/cut.vsdx" "$work/windows/cut.vsdx"
     run_linux --drawing "$work/linux/cut.vsdx" 2
     run_tarnwick --drawing "$work/windows/cut.vsdx" 2
-    sed -i "s|$work/linux|$work/windows|" "$work/linux.err"
     same_report
     [ $rc -eq 1 ] || fail "a damaged drawing: exit code $rc"
     cmp "$work/linux/cut.vsdx" "$work/windows/cut.vsdx" || fail "the damaged drawing changed"

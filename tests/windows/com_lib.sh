@@ -6,6 +6,7 @@ tarnwick=$build/src/app/core/tarnwick.exe
 twctl=$build/tests/windows/twctl.exe
 twcom=$build/tests/windows/twcom.exe
 twinproc=$server/twinproc.exe.so
+wine_sh=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/wine.sh
 makeplan=$linux/src/tools/tw_makeplan
 linux_tarnwick=$linux/src/app/tarnwick
 work=$(mktemp -d)
@@ -91,9 +92,11 @@ run_linux() {
 }
 
 # The exit code and the message of the last run_tarnwick and run_linux agree.
+# Files kept apart in $work/linux and $work/windows count as the same file.
 same_report() {
   [ "$rc" = "$linux_rc" ] || fail "exit code $rc on Windows, $linux_rc on Linux"
-  diff <(sed 's/^tarnwick: //' "$work/linux.err") <(sed 's/^tarnwick: //' "$work/err") ||
+  diff <(sed "s/^tarnwick: //; s|$work/linux/|$work/windows/|g" "$work/linux.err") \
+    <(sed 's/^tarnwick: //' "$work/err") ||
     fail "messages differ"
 }
 
