@@ -14,10 +14,12 @@ for p in "${presets[@]}"; do
   if [ "$p" = windows ]; then
     echo "== windows build (mingw preset) and tests under Wine"
     deps=${TW_MINGW_DEPS:-/opt/tarnwick/mingw-w64}
-    if [ ! -f "$deps/.tarnwick-deps" ]; then
-      echo "test.sh: no MinGW builds of libzip and pugixml in $deps; run scripts/setup.sh (or scripts/mingw-deps.sh) as root" >&2
-      exit 1
-    fi
+    for lib in libzip pugixml; do
+      if [ ! -f "$deps/.stamp-$lib" ]; then
+        echo "test.sh: no MinGW build of $lib in $deps; run scripts/setup.sh (or scripts/mingw-deps.sh) as root" >&2
+        exit 1
+      fi
+    done
     cmake --preset debug >/dev/null
     cmake --build --preset debug -j"$(nproc)" --target tarnwick tw_makeplan
     cmake --preset mingw >/dev/null
