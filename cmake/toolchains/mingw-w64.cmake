@@ -32,3 +32,8 @@ find_program(TW_WINE wine)
 if(TW_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${TW_WINE})
 endif()
+
+# Qt for Windows (cross-built by scripts/mingw-deps.sh) runs its code
+# generators from Debian's own Qt 6 of the same version.
+set(QT_HOST_PATH /usr CACHE PATH "Qt 6 of the build machine")
+set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "Its CMake packages")

@@ -17,6 +17,9 @@ const char* const Usage =
     "  tarnwick --drawing FILE [--page PAGE] --list\n"
     "      Prints the page's events, one tab-separated line each; changes nothing.\n"
     "  tarnwick --help | --version\n"
+    "  tarnwick --register | --unregister\n"
+    "      Windows: adds the program's folder to Visio's add-on and stencil paths\n"
+    "      of the current user, or takes it out again (the installer runs them).\n"
     "\n"
     "Commands (always the last argument):\n"
     "  1  show the About box\n"
@@ -111,6 +114,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   line.help = given("--help") || given("-h");
   line.version = given("--version");
   if (line.help || line.version) return line;
+  const bool reg = given("--register"), unreg = given("--unregister");
+  if (reg || unreg) {
+    if (args.size() != 2)
+      throw Error(errkind::kGeneral, std::string(reg ? "--register" : "--unregister") +
+                                         " takes no other argument.");
+    line.registration =
+        reg ? CommandLine::Registration::Register : CommandLine::Registration::Unregister;
+    return line;
+  }
   if (given("--drawing")) {
     line.file = parseFileMode(args);
     if (line.file->list) return line;

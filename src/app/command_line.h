@@ -19,6 +19,10 @@ struct FileMode {
 struct CommandLine {
   bool help = false;     // --help or -h: print Usage and run nothing
   bool version = false;  // --version: print the program's file version and run nothing
+  // --register / --unregister (the Windows installer's steps): the program's
+  // folder into Visio's search paths, or out of them; no command.
+  enum class Registration { None, Register, Unregister };
+  Registration registration = Registration::None;
   // --drawing FILE and its options; without it the live drawing application is used.
   std::optional<FileMode> file;
   // The command number as written: the last argument, or the program's own
@@ -35,7 +39,8 @@ inline constexpr const char* FileModeUsage =
 // What --help prints.
 extern const char* const Usage;
 
-// `args[0]` is the program. --help and --version win wherever they stand;
+// `args[0]` is the program. --help and --version win wherever they stand,
+// then --register and --unregister (which take nothing else);
 // otherwise, without --drawing only the last argument counts. Raises Error
 // for file-mode options that make no sense.
 CommandLine parseCommandLine(const std::vector<std::string>& args);

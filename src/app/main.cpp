@@ -8,6 +8,7 @@
 #include "app/backends.h"
 #include "app/command_line.h"
 #include "app/qt_platform.h"
+#include "app/registration.h"
 #include "app/startup.h"
 #ifdef _WIN32
 #include "platform/com/console.h"
@@ -56,6 +57,10 @@ int main(int argc, char** argv) {
   if (!badLine) {
     if (line.help) return printUsage();
     if (line.version) return printVersion();
+    if (line.registration == tw::CommandLine::Registration::Register)
+      return tw::RegisterWithVisio();
+    if (line.registration == tw::CommandLine::Registration::Unregister)
+      return tw::UnregisterFromVisio();
     // The listing only reads the drawing: no command, no dialogs, no Qt.
     if (line.file && line.file->list) return tw::ListEvents(*line.file, std::cout, std::cerr);
   }

@@ -3,7 +3,7 @@
 #include "drawing/events.h"
 #include "drawing/renumber.h"
 #include "platform/automation/strtoint.h"
-#include "app/report.h"
+#include "ui/messages.h"
 
 namespace tw {
 

@@ -25,9 +25,9 @@ namespace {
 
 const QString kCaption = QStringLiteral("Редактор события");
 
-// The one two-state glyph of the small buttons: normal, and greyed when the
-// button is disabled.
-QIcon sharedGlyph() {
+// The small buttons' glyphs have two states: normal, and greyed when the
+// button is disabled. The pickers show "•••" (choose from a list)...
+QIcon pickGlyph() {
   auto draw = [](const QColor& fill, const QColor& frame) {
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
@@ -44,6 +44,25 @@ QIcon sharedGlyph() {
   QIcon icon;
   icon.addPixmap(draw(QColor(33, 101, 176), QColor(0, 60, 116)), QIcon::Normal);
   icon.addPixmap(draw(QColor(190, 190, 190), QColor(150, 150, 150)), QIcon::Disabled);
+  return icon;
+}
+
+// ...and the buttons beside them that empty a field a cross, so that the two
+// are told apart at a glance.
+QIcon clearGlyph() {
+  auto draw = [](const QColor& ink) {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ink, 2.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(4.5, 4.5), QPointF(11.5, 11.5));
+    p.drawLine(QPointF(11.5, 4.5), QPointF(4.5, 11.5));
+    return pm;
+  };
+  QIcon icon;
+  icon.addPixmap(draw(QColor(178, 34, 34)), QIcon::Normal);
+  icon.addPixmap(draw(QColor(170, 170, 170)), QIcon::Disabled);
   return icon;
 }
 
@@ -103,11 +122,15 @@ void TfrmProcedureEdit::styleForm() {
   pal.setColor(QPalette::Window, Qt::white);
   setPalette(pal);
 
-  const QIcon glyph = sharedGlyph();
-  for (QToolButton* b : {ui->editLOAD, ui->edtLOAD_EVENT, ui->RzRapidFireButton1,
-                         ui->RzRapidFireButton2, ui->RzRapidFireButton3, ui->RzRapidFireButton4,
-                         ui->RzRapidFireButton5, ui->RzRapidFireButton6}) {
-    b->setIcon(glyph);
+  const QIcon pick = pickGlyph();
+  for (QToolButton* b : {ui->editLOAD, ui->edtLOAD_EVENT}) {
+    b->setIcon(pick);
+    b->setIconSize(QSize(16, 16));
+  }
+  const QIcon clear = clearGlyph();
+  for (QToolButton* b : {ui->RzRapidFireButton1, ui->RzRapidFireButton2, ui->RzRapidFireButton3,
+                         ui->RzRapidFireButton4, ui->RzRapidFireButton5, ui->RzRapidFireButton6}) {
+    b->setIcon(clear);
     b->setIconSize(QSize(16, 16));
   }
   // Labels in navy bold, sized to their text.

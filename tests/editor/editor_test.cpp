@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QToolButton>
 #include <QtTest/QTest>
 #include <algorithm>
 
@@ -455,6 +456,30 @@ TEST_F(EditorTest, ControlsSitWhereTheFormPutsThemWithTheirHints) {
     }
     EXPECT_EQ(order.join(' '),
               "edtNUMBER edtISP edtNAIM edtDOPINFO edtPLANDATE edtFACTDATE edtPROC edtKODKL");
+    click(d, "btnCancel");
+  });
+}
+
+TEST_F(EditorTest, PickAndClearButtonsShowGlyphsOfTheirOwnInBothStates) {
+  CurrentShape = dropEvent({"P1"});
+  edit(settings("unreachable"), [&](QDialog& d) {
+    auto image = [&](const char* name, QIcon::Mode mode) {
+      return child<QToolButton>(d, name)->icon().pixmap(QSize(16, 16), mode).toImage();
+    };
+    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+      const QImage pick = image("editLOAD", mode);
+      const QImage clear = image("RzRapidFireButton1", mode);
+      ASSERT_FALSE(pick.isNull());
+      ASSERT_FALSE(clear.isNull());
+      EXPECT_NE(pick, clear) << "mode " << mode;
+      EXPECT_EQ(image("edtLOAD_EVENT", mode), pick);
+      for (const char* b : {"RzRapidFireButton2", "RzRapidFireButton3", "RzRapidFireButton4",
+                            "RzRapidFireButton5", "RzRapidFireButton6"})
+        EXPECT_EQ(image(b, mode), clear) << b;
+    }
+    EXPECT_NE(image("RzRapidFireButton1", QIcon::Normal),
+              image("RzRapidFireButton1", QIcon::Disabled))
+        << "a disabled button looks disabled";
     click(d, "btnCancel");
   });
 }

@@ -17,7 +17,21 @@
 
 namespace tw::com {
 
+// A program of the window subsystem started from a console without
+// redirection has no standard output: it then writes to that console.
+inline void attachParentConsole() {
+  auto missing = [](DWORD which) {
+    HANDLE h = GetStdHandle(which);
+    return h == nullptr || h == INVALID_HANDLE_VALUE;
+  };
+  const bool out = missing(STD_OUTPUT_HANDLE), err = missing(STD_ERROR_HANDLE);
+  if (!(out || err) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  if (out && !std::freopen("CONOUT$", "w", stdout)) return;
+  if (err) (void)std::freopen("CONOUT$", "w", stderr);
+}
+
 inline std::vector<std::string> startUtf8Console() {
+  attachParentConsole();
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   std::vector<std::string> args;
