@@ -15,6 +15,14 @@ start() {
     # after seconds (0x800706BA).
     timeout 120 wineserver -w </dev/null >/dev/null 2>&1 || true
   fi
+  # Wine's own faces (Tahoma for the dialogs, as on Windows; Debian's
+  # fonts-wine): Qt's DirectWrite font database finds only what is in the
+  # prefix's Fonts folder, and would draw every dialog in a serif face.
+  local fonts=$WINEPREFIX/drive_c/windows/Fonts
+  if [ -d /usr/share/wine/fonts ] && [ ! -f "$fonts/tahoma.ttf" ]; then
+    mkdir -p "$fonts"
+    cp -n /usr/share/wine/fonts/*.ttf "$fonts/" 2>/dev/null || true
+  fi
   wineserver -p </dev/null >/dev/null 2>&1 || true
   # Wine's own services start with the first program and live as long as
   # the server: start them here, away from the caller's pipes too.

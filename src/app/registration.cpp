@@ -41,6 +41,12 @@ bool removeIfEmpty(QSettings& s, const QString& group) {
   return empty;
 }
 
+int fail(const std::exception& e) {
+  std::fprintf(stderr, "tarnwick: %s: %s\n", errorKind(e).c_str(), e.what());
+  return 1;
+}
+
+#ifdef _WIN32
 void check(QSettings& s, const char* what) {
   s.sync();
   if (s.status() != QSettings::NoError)
@@ -49,12 +55,6 @@ void check(QSettings& s, const char* what) {
                     s.fileName().toStdString() + "\").");
 }
 
-int fail(const std::exception& e) {
-  std::fprintf(stderr, "tarnwick: %s: %s\n", errorKind(e).c_str(), e.what());
-  return 1;
-}
-
-#ifdef _WIN32
 // The folder of the running program, as Windows writes it.
 QString programFolder() {
   std::wstring buffer(MAX_PATH, L'\0');

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/error.h"
+#include "platform/process/desktop.h"
 
 namespace tw {
 
@@ -55,7 +56,10 @@ void setMessageBoxes(MessageBoxes* boxes) {
 
 bool haveDisplay() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
-  return QGuiApplication::platformName() != QLatin1String("minimal");
+  if (QGuiApplication::platformName() == QLatin1String("minimal")) return false;
+  // Asked once: the answer does not change while the run lasts.
+  static const bool canShow = process::canShowWindows();
+  return canShow;
 }
 
 void reportError(const std::exception& e) {
