@@ -13,6 +13,11 @@ if(NOT TW_WIXL OR NOT TW_MSIBUILD)
 endif()
 
 set(TW_MSI ${PROJECT_BINARY_DIR}/tarnwick-${PROJECT_VERSION}-x64.msi)
+# One product code per version, the same in every build of it: installing
+# the same version again repairs it instead of adding a second product over
+# the same files; another version replaces it (the upgrade code ties them).
+string(UUID TW_MSI_PRODUCT_CODE NAMESPACE 6E9A3C10-5B2D-4C8E-9F41-2A7D0E5B1A00
+  NAME "tarnwick ${PROJECT_VERSION}" TYPE SHA1 UPPER)
 set(msi_dir ${PROJECT_BINARY_DIR}/msi)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/tarnwick.wxs.in ${msi_dir}/tarnwick.wxs @ONLY)
 add_custom_command(OUTPUT ${TW_MSI}
@@ -33,4 +38,4 @@ add_custom_command(OUTPUT ${TW_MSI}
   DEPENDS tarnwick tw_stencil_file ${msi_dir}/tarnwick.wxs
   COMMENT "Making the installer tarnwick-${PROJECT_VERSION}-x64.msi"
   VERBATIM)
-add_custom_target(tw_msi DEPENDS ${TW_MSI})
+add_custom_target(tw_msi ALL DEPENDS ${TW_MSI})

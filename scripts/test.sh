@@ -21,7 +21,7 @@ for p in "${presets[@]}"; do
       fi
     done
     cmake --preset debug >/dev/null
-    cmake --build --preset debug -j"$(nproc)" --target tarnwick tw_makeplan
+    cmake --build --preset debug -j"$(nproc)" --target tarnwick tw_makeplan editor_plan_tool
     cmake --preset mingw >/dev/null
     cmake --build --preset mingw -j"$(nproc)"
     ctest --preset mingw

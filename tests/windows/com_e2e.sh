@@ -142,14 +142,16 @@ case $case_name in
     kill $xvfb 2>/dev/null
     bash "$wine_sh" start
     ;;
-  no_dialogs)
-    # Commands that show a dialog end at once, after attaching, changing nothing.
+  no_display)
+    # Without a display (Wine's server started without one: no window can be
+    # made) the commands that show a dialog end at once, after attaching,
+    # changing nothing.
     register "$local_clsid"
     start_server "$work/plan.vsdx"
     for command in 1 6 7; do
       run_tarnwick "$command"
       [ $rc -eq 1 ] || fail "command $command: exit code $rc"
-      grep -qx "tarnwick: Exception: This build has no dialogs: command $command needs the full program." \
+      grep -qx "tarnwick: Exception: no display: command $command shows a dialog" \
         "$work/err" || { cat "$work/err"; fail "command $command: wrong message"; }
     done
     # A command that is no number: the argument reaches the report intact,

@@ -2,7 +2,7 @@
 # test server's registration, starting and stopping it, running the program.
 # The caller sets build (MinGW build), server (its server build) and linux
 # (the Linux debug build) before sourcing this.
-tarnwick=$build/src/app/core/tarnwick.exe
+tarnwick=$build/src/app/tarnwick.exe
 twctl=$build/tests/windows/twctl.exe
 twcom=$build/tests/windows/twcom.exe
 twinproc=$server/twinproc.exe.so

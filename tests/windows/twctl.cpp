@@ -3,6 +3,8 @@
 //   twctl text TEXT            writes TEXT into the first event's name cell
 //                              and prints what reading it back gives
 //   twctl raise                makes the application fail; prints the error
+//   twctl select ID            selects the shape with that ID in the window
+//   twctl selection            prints the IDs of the selected shapes, one a line
 #include <objbase.h>
 
 #include <cstdio>
@@ -36,7 +38,7 @@ tw::AutoRef firstEvent(const tw::AutoRef& app) {
 int main() {
   const std::vector<std::string> args = tw::com::startUtf8Console();
   if (args.size() < 2) {
-    std::fprintf(stderr, "usage: twctl quit | text TEXT | raise\n");
+    std::fprintf(stderr, "usage: twctl quit | text TEXT | raise | select ID | selection\n");
     return 2;
   }
   auto backend = tw::com::makeComBackend();
@@ -52,6 +54,15 @@ int main() {
       cell.put("FormulaU", quoted + "\"");
       print(cell.get("FormulaU").toText() + "\n");
       print(tw::StripQuotes(cell.get("FormulaU").toText()) + "\n");
+    } else if (args[1] == "select" && args.size() == 3) {
+      const tw::AutoRef shape = app.getRef("ActivePage")
+                                    .getRef("Shapes")
+                                    .getRef("ItemFromID", {std::stoi(args[2])});
+      app.getRef("ActiveWindow").call("Select", {shape.asVariant(), tw::visSelect});
+    } else if (args[1] == "selection") {
+      const tw::AutoRef selection = app.getRef("ActiveWindow").getRef("Selection");
+      for (std::int32_t i = 1, n = selection.get("Count").toInt(); i <= n; ++i)
+        print(std::to_string(selection.getRef("Item", {i}).get("ID").toInt()) + "\n");
     } else if (args[1] == "raise") {
       app.getRef("Documents").get("Item", {"No such stencil.vss"});
     } else {
