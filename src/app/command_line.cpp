@@ -117,8 +117,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   const bool reg = given("--register"), unreg = given("--unregister");
   if (reg || unreg) {
     if (args.size() != 2)
-      throw Error(errkind::kGeneral, std::string(reg ? "--register" : "--unregister") +
-                                         " takes no other argument.");
+      throw Error(errkind::kGeneral,
+                  std::string(reg ? "--register" : "--unregister") + " takes no other argument.");
     line.registration =
         reg ? CommandLine::Registration::Register : CommandLine::Registration::Unregister;
     return line;

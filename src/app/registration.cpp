@@ -50,9 +50,8 @@ int fail(const std::exception& e) {
 void check(QSettings& s, const char* what) {
   s.sync();
   if (s.status() != QSettings::NoError)
-    throw Error(errkind::kGeneral,
-                std::string("Visio's settings could not be ") + what + " (\"" +
-                    s.fileName().toStdString() + "\").");
+    throw Error(errkind::kGeneral, std::string("Visio's settings could not be ") + what + " (\"" +
+                                       s.fileName().toStdString() + "\").");
 }
 
 // The folder of the running program, as Windows writes it.

@@ -71,6 +71,19 @@ TEST(CommandLine, IsReadIntoOneStructure) {
   EXPECT_EQ(parseCommandLine({}).command, "");
 }
 
+TEST(CommandLine, TheInstallersStepsStandAlone) {
+  using R = CommandLine::Registration;
+  EXPECT_EQ(parseCommandLine(withProgram({"--register"})).registration, R::Register);
+  EXPECT_EQ(parseCommandLine(withProgram({"--unregister"})).registration, R::Unregister);
+  EXPECT_EQ(parseCommandLine(withProgram({"2"})).registration, R::None);
+  EXPECT_TRUE(parseCommandLine(withProgram({"--register", "--help"})).help) << "help still wins";
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"--register", "2"},
+                                             {"--drawing", "x.vsdx", "--unregister"},
+                                             {"--register", "--unregister"}})
+    EXPECT_THROW(parseCommandLine(withProgram(args)), Error) << args.front() << " " << args.back();
+}
+
 TEST(CommandLine, FileOptionsThatMakeNoSenseAreRefusedWithTheUsage) {
   struct Case {
     std::vector<std::string> args;

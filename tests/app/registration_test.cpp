@@ -93,8 +93,7 @@ TEST_F(VisioSettings, RegistrationAppendsAndUnregistrationLeavesWhatWasThere) {
   AddToVisioPaths(*office_, {QStringLiteral("16.0")}, ours_);  // a repair installs again
   EXPECT_EQ(office_->value(addons).toString(), QStringLiteral("D:\\Addons;C:\\Programs\\Tarnwick"));
   EXPECT_EQ(office_->value(stencils).toString(), ours_);
-  EXPECT_EQ(office_->value(QStringLiteral("15.0/Visio/Application/AddonsPath")).toString(),
-            ours_);
+  EXPECT_EQ(office_->value(QStringLiteral("15.0/Visio/Application/AddonsPath")).toString(), ours_);
 
   RemoveFromVisioPaths(*office_, ours_);
   EXPECT_EQ(office_->value(addons).toString(), QStringLiteral("D:\\Addons"));

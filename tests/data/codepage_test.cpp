@@ -14,10 +14,9 @@ TEST(Win1251, DecodesTheRussianLettersAndSigns) {
     unsigned char byte;
     char16_t text;
   };
-  const Case cases[] = {{0x41, u'A'},      {0xC0, u'А'}, {0xDF, u'Я'}, {0xE0, u'а'},
-                        {0xFF, u'я'},      {0xA8, u'Ё'}, {0xB8, u'ё'}, {0xB9, u'№'},
-                        {0xAB, u'«'},      {0xBB, u'»'}, {0x97, u'—'}, {0x88, u'€'},
-                        {0xA0, u'\u00A0'}, {0x00, u'\0'}};
+  const Case cases[] = {{0x41, u'A'}, {0xC0, u'А'}, {0xDF, u'Я'},      {0xE0, u'а'}, {0xFF, u'я'},
+                        {0xA8, u'Ё'}, {0xB8, u'ё'}, {0xB9, u'№'},      {0xAB, u'«'}, {0xBB, u'»'},
+                        {0x97, u'—'}, {0x88, u'€'}, {0xA0, u'\u00A0'}, {0x00, u'\0'}};
   for (const Case& c : cases) {
     const char byte = static_cast<char>(c.byte);
     EXPECT_EQ(fromWin1251(&byte, 1), QString(QChar(c.text))) << int(c.byte);

@@ -55,9 +55,8 @@ int main() {
       print(cell.get("FormulaU").toText() + "\n");
       print(tw::StripQuotes(cell.get("FormulaU").toText()) + "\n");
     } else if (args[1] == "select" && args.size() == 3) {
-      const tw::AutoRef shape = app.getRef("ActivePage")
-                                    .getRef("Shapes")
-                                    .getRef("ItemFromID", {std::stoi(args[2])});
+      const tw::AutoRef shape =
+          app.getRef("ActivePage").getRef("Shapes").getRef("ItemFromID", {std::stoi(args[2])});
       app.getRef("ActiveWindow").call("Select", {shape.asVariant(), tw::visSelect});
     } else if (args[1] == "selection") {
       const tw::AutoRef selection = app.getRef("ActiveWindow").getRef("Selection");
