@@ -1,5 +1,6 @@
 # Sourced by the end-to-end scripts: an X server of the script's own, in the
-# current folder (display.txt, xvfb.log). `start_xvfb WxHxD` starts it on a
+# current folder (display.txt, xvfb.log), and Cyrillic text typed through
+# the clipboard (`paste_text TEXT`). `start_xvfb WxHxD` starts it on a
 # free display number and sets xvfb_display (":N"); on exit it is stopped,
 # and so is the program whose pid the script keeps in `app`. `window NAME`
 # waits up to 20 s for a shown window whose name matches and prints its id; it
@@ -39,4 +40,17 @@ finish() {
   wait "$app" || rc=$?
   app=
   [[ $rc -eq 0 ]] || fail "tarnwick ended with exit code $rc"
+}
+
+# Letters outside the X server's keymap reach xdotool's typing through a
+# spare key whose mapping changes letter by letter, and a client that reads
+# the new mapping late gets the neighbouring letter: such text goes through
+# the clipboard instead.
+paste_text() {
+  printf '%s' "$1" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
+  local clip=$!
+  sleep 0.3
+  xdotool key ctrl+v
+  sleep 0.4
+  kill "$clip" 2>/dev/null || true
 }

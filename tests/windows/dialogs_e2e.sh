@@ -19,12 +19,11 @@ done
 mkdir -p "$shots"
 
 # --- the display --------------------------------------------------------
-xvfb= wm= app=
-exec 3>"$work/display.txt"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display.txt" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 "$work/display.txt")"
+source "$here/../support/xvfb.sh"  # start_xvfb, window, paste_text
+cd "$work"
+start_xvfb 1280x1024x24
+export DISPLAY=$xvfb_display
+wm=
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm=$!
 for _ in $(seq 300); do
@@ -38,7 +37,7 @@ finish_all() {
   # tests get one without a display again.
   bash "$wine_sh" stop
   [ -n "$wm" ] && kill "$wm" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  stop_xvfb
   env -u DISPLAY bash "$wine_sh" start
 }
 trap finish_all EXIT
@@ -48,17 +47,6 @@ export QT_QPA_PLATFORM=xcb
 unset QT_QPA_PLATFORMTHEME
 
 # --- driving ------------------------------------------------------------
-# A shown window whose name matches, waiting up to 30 s while the program runs.
-window() {
-  local id
-  for _ in $(seq 600); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    [ -n "$app" ] && ! kill -0 "$app" 2>/dev/null && return 1
-    sleep 0.05
-  done
-  return 1
-}
 gone() {
   for _ in $(seq 200); do
     xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
@@ -73,16 +61,6 @@ click() {  # window x y: a click at a point of the window's client area
 size() { xdotool getwindowgeometry --shell "$1" | awk -F= '/^WIDTH/ {w = $2} /^HEIGHT/ {h = $2} END {print w, h}'; }
 place() { xdotool getwindowgeometry --shell "$1" | awk -F= '/^X/ {x = $2} /^Y/ {y = $2} END {print x "," y}'; }
 shot() { import -window root "$shots/$1.png" 2>/dev/null || true; }
-# Letters outside the keymap reach a client through the clipboard: typing
-# them with xdotool can deliver a neighbouring letter.
-paste_text() {
-  printf '%s' "$1" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
-  local clip=$!
-  sleep 0.3
-  xdotool key ctrl+v
-  sleep 0.4
-  kill "$clip" 2>/dev/null || true
-}
 # The text of the focused field, through the clipboard. Copying an empty
 # field leaves the clipboard as it was: a mark put there first tells.
 copy_field() {
@@ -156,6 +134,14 @@ edit_event() {
   click "$editor" 200 87  # the second item: B
   xdotool key space
   sleep 0.3
+}
+# What the planner does in the editor of case new_*: a number typed, a
+# subdivision pasted.
+edit_new_event() {
+  xdotool key ctrl+a
+  xdotool type --delay 30 P9
+  xdotool key Tab ctrl+a
+  paste_text 'Новое событие «Ёж»'
 }
 save() { click "$editor" 541 310; }
 cancel() { click "$editor" 649 310; }
@@ -232,10 +218,7 @@ $fields"
     start_com 7 "$B"  # a selected shape is replaced by the new one
     open_editor
     shot new-event-windows
-    xdotool key ctrl+a
-    xdotool type --delay 30 P9
-    xdotool key Tab ctrl+a
-    paste_text 'Новое событие «Ёж»'
+    edit_new_event
     if [ "$case_name" = new_save ]; then save; else cancel; fi
     wait_app
     [ "$app_rc" -eq 0 ] || { cat "$work/run.log"; fail "exit code $app_rc"; }
@@ -243,10 +226,7 @@ $fields"
     quit_server
     launch linux_program --drawing "$work/linux.vsdx" --select "$B" 7
     open_editor
-    xdotool key ctrl+a
-    xdotool type --delay 30 P9
-    xdotool key Tab ctrl+a
-    paste_text 'Новое событие «Ёж»'
+    edit_new_event
     if [ "$case_name" = new_save ]; then save; else cancel; fi
     wait_app
     [ "$app_rc" -eq 0 ] || { cat "$work/run.log"; fail "Linux: exit code $app_rc"; }

@@ -44,19 +44,6 @@ start() {
 }
 
 
-# Letters outside the X server's keymap reach xdotool's typing through a
-# spare key whose mapping changes letter by letter, and a client that reads
-# the new mapping late gets the neighbouring letter: such text goes through
-# the clipboard instead.
-paste_text() {
-  printf '%s' "$1" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
-  local clip=$!
-  sleep 0.2
-  xdotool key ctrl+v
-  sleep 0.3
-  kill "$clip" 2>/dev/null || true
-}
-
 eval "$("$tool" make plan.vsdx)"  # sets A, B and E
 "$tool" dump plan.vsdx >before.txt
 
