@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <clocale>
 
+#include "data/db/codepage.h"
 #include "data/db/unit_dm.h"
 #include "recording_warnings.h"
 
@@ -32,12 +32,12 @@ class DbTest : public ::testing::Test {
     setWarnings(nullptr);
   }
 
-  // Writes tarnwick.ini in Windows-1251, exactly as given.
+  // Writes tarnwick.ini in Windows-1251, exactly as given (with the data
+  // layer's encoder: the Windows build's Qt has no such codec).
   void writeIni(const QString& text) {
     QFile f(dir.filePath(QStringLiteral("tarnwick.ini")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    QStringEncoder enc("windows-1251");
-    f.write(enc.encode(text));
+    f.write(db::toWin1251(text));
   }
 
   // Settings for the private copy as `user`, then the data module over them.
