@@ -246,9 +246,11 @@ $fields"
     fi
     ;;
   no_client)
-    # Settings that name a database, and no client library anywhere.
+    # Settings that name a database, and no client library where the program
+    # looks: one in the current folder is not taken.
     mkdir "$work/bin"
     cp "$tarnwick" "$work/bin/"
+    cp "$fakefb" "$work/"
     printf 'base=C:\\Data\\VARTENA.FDB\r\nuser=IVANOV\r\npassword=ivanov1\r\n' >"$work/bin/tarnwick.ini"
     program=$work/bin/tarnwick.exe
     start_com 6 "$E"
@@ -271,8 +273,12 @@ $fields"
     ;;
   placement)
     [ -f "$fakefb" ] || fail "no client stand-in at $fakefb"
-    mkdir "$work/bin"
-    cp "$tarnwick" "$fakefb" "$work/bin/"
+    # The client on PATH (beside the program is what the stand-in's own
+    # tests use).
+    mkdir "$work/bin" "$work/client"
+    cp "$tarnwick" "$work/bin/"
+    cp "$fakefb" "$work/client/"
+    export WINEPATH=$(winpath "$work/client")
     printf 'base=C:\\Data\\VARTENA.FDB\r\nuser=IVANOV\r\npassword=ivanov1\r\n' >"$work/bin/tarnwick.ini"
     program=$work/bin/tarnwick.exe
     key='HKCU\Software\Vek\Forms\TfrmCore_SelectForm_PODR'
