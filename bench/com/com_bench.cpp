@@ -2,18 +2,23 @@
 // drawing application; every call is a round trip between processes.
 //   com_bench renumber    com events=N calls=C seconds=S per_call_us=U
 //   com_bench editor      com-editor events=N calls=C seconds=S
+//   com_bench lookups     com-lookups shapes=N first_s=F again_s=A lookup_us=L
+// The last one measures what a member's name look-up costs: each shape's
+// first Name call looks the name up (GetIDsOfNames) and calls; the second
+// only calls.
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/com/com_backend.h"
 #include "session.h"
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
-  if (what != "renumber" && what != "editor") {
-    std::fprintf(stderr, "usage: com_bench renumber|editor\n");
+  if (what != "renumber" && what != "editor" && what != "lookups") {
+    std::fprintf(stderr, "usage: com_bench renumber|editor|lookups\n");
     return 2;
   }
   auto backend = tw::com::makeComBackend();
@@ -24,6 +29,25 @@ int main(int argc, char** argv) {
     const tw::AutoRef app(tw::countCalls(plain.ptr(), counter));
     const auto start = std::chrono::steady_clock::now();
     std::uint64_t calls = 0;
+    if (what == "lookups") {
+      const tw::AutoRef e = plain.getRef("ActivePage").getRef("Shapes").getRef(tw::kNewEnum);
+      std::vector<tw::AutoRef> shapes;
+      for (bool more = true; more;) {
+        const tw::Variant block = e.call(tw::kEnumNext, {std::int32_t{4096}});
+        for (const tw::Variant& s : block.array()) shapes.push_back(tw::AutoRef::fromVariant(s));
+        more = block.array().size() == 4096;
+      }
+      auto pass = [&] {
+        const auto begin = std::chrono::steady_clock::now();
+        for (const tw::AutoRef& s : shapes) s.get("Name");
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+      };
+      const double first = pass(), again = pass();
+      std::printf(
+          "com-lookups shapes=%zu first_s=%.3f again_s=%.3f lookup_us=%.1f\n", shapes.size(), first,
+          again, shapes.empty() ? 0.0 : (first - again) * 1e6 / static_cast<double>(shapes.size()));
+      return 0;
+    }
     if (what == "renumber") {
       calls = tw::session::renumber(app, *counter);
     } else {
