@@ -1,11 +1,12 @@
 // Our variants as COM's VARIANTs and back, texts as BSTRs, arrays as
 // SAFEARRAYs.
+#include "com_dispatch.h"
+
 #include <oleauto.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "com_dispatch.h"
 #include "utf16.h"
 
 namespace tw::com {
