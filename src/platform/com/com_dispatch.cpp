@@ -105,9 +105,16 @@ class CallArgs {
   std::vector<std::unique_ptr<Slot>> slots_;
 };
 
+// Member names to DISPIDs.
+using DispIds = std::unordered_map<std::string, DISPID>;
+
 class ComDispatch final : public Dispatch {
  public:
-  explicit ComDispatch(IDispatch* p) : p_(p) { p_->AddRef(); }
+  // `sibling` is the table of objects of the same kind, when there is one.
+  explicit ComDispatch(IDispatch* p, std::shared_ptr<DispIds> sibling = {})
+      : p_(p), sibling_(std::move(sibling)) {
+    p_->AddRef();
+  }
   ~ComDispatch() override { p_->Release(); }
   ComDispatch(const ComDispatch&) = delete;
   ComDispatch& operator=(const ComDispatch&) = delete;
@@ -118,7 +125,8 @@ class ComDispatch final : public Dispatch {
                  const std::vector<Variant>& args) override {
     // The enumerator has the DISPID that OLE Automation reserves for it.
     const bool newEnum = member == kNewEnum;
-    const DISPID id = member.empty() ? DISPID_VALUE : newEnum ? DISPID_NEWENUM : dispid(member);
+    bool borrowed = false;
+    DISPID id = member.empty() ? DISPID_VALUE : newEnum ? DISPID_NEWENUM : dispid(member, borrowed);
 
     CallArgs argv(args);
     DISPPARAMS params{};
@@ -136,8 +144,19 @@ class ComDispatch final : public Dispatch {
     VariantGuard result;
     EXCEPINFO info{};
     UINT argError = 0;
-    const HRESULT hr = p_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
-                                  kind == InvokeKind::Put ? nullptr : &result.v, &info, &argError);
+    auto call = [&] {
+      return p_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
+                        kind == InvokeKind::Put ? nullptr : &result.v, &info, &argError);
+    };
+    HRESULT hr = call();
+    // An object that is not of its siblings' kind after all: its own look-up.
+    if (hr == DISP_E_MEMBERNOTFOUND && borrowed) {
+      const DISPID own = lookUp(member);
+      if (own != id) {
+        id = own;
+        hr = call();
+      }
+    }
     if (hr == DISP_E_EXCEPTION) throwException(info, member);
     if (hr == DISP_E_MEMBERNOTFOUND || hr == DISP_E_UNKNOWNNAME) throwUnknownName(member);
     if (FAILED(hr)) throwComError(hr, "'" + std::string(member) + "'");
@@ -147,16 +166,30 @@ class ComDispatch final : public Dispatch {
   }
 
  private:
-  DISPID dispid(std::string_view member) {
+  // A member's DISPID: known to this object, else to its siblings
+  // (`borrowed`), else looked up, a round trip of its own.
+  DISPID dispid(std::string_view member, bool& borrowed) {
     const std::string key(member);
     if (const auto it = ids_.find(key); it != ids_.end()) return it->second;
+    if (sibling_) {
+      if (const auto it = sibling_->find(key); it != sibling_->end()) {
+        borrowed = true;
+        return it->second;
+      }
+    }
+    const DISPID id = lookUp(member);
+    if (sibling_) sibling_->emplace(key, id);
+    return id;
+  }
+
+  DISPID lookUp(std::string_view member) {
     std::u16string name = utf8ToUtf16(member);
     LPOLESTR names[1] = {const_cast<LPOLESTR>(wide(name))};
     DISPID id = DISPID_UNKNOWN;
     const HRESULT hr = p_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
     if (hr == DISP_E_UNKNOWNNAME || hr == DISP_E_MEMBERNOTFOUND) throwUnknownName(member);
-    if (FAILED(hr)) throwComError(hr, "'" + key + "'");
-    ids_.emplace(key, id);
+    if (FAILED(hr)) throwComError(hr, "'" + std::string(member) + "'");
+    ids_[std::string(member)] = id;
     return id;
   }
 
@@ -190,10 +223,19 @@ class ComDispatch final : public Dispatch {
   }
 
   IDispatch* p_;
-  std::unordered_map<std::string, DISPID> ids_;
+  DispIds ids_;
+  std::shared_ptr<DispIds> sibling_;
 };
 
 // IEnumVARIANT as the seam's enumerator: Next(n) in one round trip.
+//
+// Each member name is looked up once for all the items it gives, not once
+// per item: looking a name up is a round trip of its own, as long as the
+// call itself, and a walk over a page calls one or two members on every
+// shape. A collection's items are objects of one kind (a Shapes
+// collection holds Shape objects, which answer with the DISPIDs of one
+// dispatch interface); an item that answers a borrowed DISPID with "member
+// not found" looks the name up itself.
 class ComEnumerator final : public Dispatch {
  public:
   explicit ComEnumerator(IEnumVARIANT* e) : e_(e) { e_->AddRef(); }
@@ -219,12 +261,18 @@ class ComEnumerator final : public Dispatch {
     if (FAILED(hr)) throwComError(hr, "'" + std::string(kEnumNext) + "'");
     std::vector<Variant> items;
     items.reserve(fetched);
-    for (ULONG i = 0; i < fetched && i < got.size(); ++i) items.push_back(fromVariant(got[i]));
+    for (ULONG i = 0; i < fetched && i < got.size(); ++i) {
+      if (V_VT(&got[i]) == VT_DISPATCH && V_DISPATCH(&got[i]))
+        items.emplace_back(DispatchPtr(std::make_shared<ComDispatch>(V_DISPATCH(&got[i]), ids_)));
+      else
+        items.push_back(fromVariant(got[i]));
+    }
     return Variant(std::move(items));
   }
 
  private:
   IEnumVARIANT* e_;
+  std::shared_ptr<DispIds> ids_ = std::make_shared<DispIds>();
 };
 
 }  // namespace
