@@ -27,6 +27,22 @@ case $case_name in
     cmp <(page_part "$work/inproc.vsdx") <(page_part "$work/com.vsdx") || fail "page parts differ"
     tail -n 1 "$work/com.out"
     ;;
+  editor_old_server)
+    # An older server that knows none of the batched members: the same
+    # transcript and drawing, by calls of their own.
+    make_plan "$work/grid.vsdx" --grid 6 5 40
+    cp "$work/grid.vsdx" "$work/inproc.vsdx"
+    cp "$work/grid.vsdx" "$work/com.vsdx"
+    timeout 120 wine "$twinproc" editor "$work/inproc.vsdx" 3 >"$work/inproc.out" ||
+      fail "in-process run"
+    register "$local_clsid"
+    TW_SERVER_UNKNOWN=$older_members start_server "$work/com.vsdx"
+    timeout 120 wine "$twcom" editor 3 >"$work/com.out" || fail "run over COM"
+    quit_server
+    diff <(sed '$d' "$work/inproc.out") <(sed '$d' "$work/com.out") || fail "the runs differ"
+    cmp <(page_part "$work/inproc.vsdx") <(page_part "$work/com.vsdx") || fail "page parts differ"
+    echo "batched: $(tail -n 1 "$work/inproc.out"); older server: $(tail -n 1 "$work/com.out")"
+    ;;
   attach)
     cp "$work/plan.vsdx" "$work/before.vsdx"
     register "$local_clsid"
@@ -224,6 +240,21 @@ case $case_name in
   renumber_bad_formula)
     python3 "$here/bad_position.py" position "$work/plan.vsdx" "$work/bad.vsdx" || fail "no bad page"
     compare_renumber "$work/bad.vsdx"
+    ;;
+  renumber_big_ids)
+    # Shape IDs past what the 16-bit cell stream holds, among the others.
+    make_plan "$work/random.vsdx" --grid 10 10 80
+    python3 "$here/bad_position.py" big-ids "$work/random.vsdx" "$work/big.vsdx" || fail "no page"
+    compare_renumber "$work/big.vsdx"
+    ;;
+  renumber_old_server)
+    # A server without the batched members, on a page that stops part-way.
+    python3 "$here/bad_position.py" no-data "$work/plan.vsdx" "$work/nodata.vsdx" || fail "no page"
+    TW_SERVER_UNKNOWN=$older_members compare_renumber "$work/nodata.vsdx"
+    grep -qx 'tarnwick: EOleException: Unexpected end of file.' "$work/err" ||
+      { cat "$work/err"; fail "wrong report"; }
+    make_plan "$work/random.vsdx" --grid 10 10 100
+    TW_SERVER_UNKNOWN=$older_members compare_renumber "$work/random.vsdx"
     ;;
   *)
     fail "unknown case $case_name"
