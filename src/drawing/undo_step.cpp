@@ -14,13 +14,7 @@ UndoStep::UndoStep(AutoRef application, std::string_view name) : app_(std::move(
   try {
     holdScreen();
   } catch (...) {
-    if (scopeOpen_) {
-      scopeOpen_ = false;
-      try {
-        app_.call("EndUndoScope", {scopeId_, true});
-      } catch (...) {
-      }
-    }
+    endQuietly();
     throw;
   }
 }
@@ -30,13 +24,20 @@ UndoStep::~UndoStep() {
     showScreen();
   } catch (...) {
   }
-  if (scopeOpen_) {
-    scopeOpen_ = false;
-    try {
-      app_.call("EndUndoScope", {scopeId_, true});
-    } catch (...) {
-    }
+  endQuietly();
+}
+
+void UndoStep::endQuietly() noexcept {
+  try {
+    endScope();
+  } catch (...) {
   }
+}
+
+void UndoStep::endScope() {
+  if (!scopeOpen_) return;
+  scopeOpen_ = false;  // a failed end is not tried again
+  app_.call("EndUndoScope", {scopeId_, true});
 }
 
 void UndoStep::holdScreen() {
@@ -62,9 +63,7 @@ void UndoStep::showScreen() {
 
 void UndoStep::end() {
   showScreen();
-  if (!scopeOpen_) return;
-  scopeOpen_ = false;
-  app_.call("EndUndoScope", {scopeId_, true});
+  endScope();
 }
 
 }  // namespace tw

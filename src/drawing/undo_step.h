@@ -38,6 +38,10 @@ class UndoStep {
   void end();
 
  private:
+  void endScope();
+  // On the way out of an error: the first error is the one to report.
+  void endQuietly() noexcept;
+
   AutoRef app_;
   bool scopeOpen_ = false;
   std::int32_t scopeId_ = 0;

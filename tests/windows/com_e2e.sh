@@ -10,37 +10,34 @@ source "$here/com_lib.sh"
 [ -x "$makeplan" ] || fail "no tw_makeplan at $makeplan (set TW_HOST_BUILD_DIR)"
 make_plan "$work/plan.vsdx"
 
+# The scripted editor run on copies of one page, in-process and over COM;
+# their transcripts in inproc.out and com.out, the page parts the same.
+editor_runs() {
+  make_plan "$work/grid.vsdx" --grid 6 5 40
+  cp "$work/grid.vsdx" "$work/inproc.vsdx"
+  cp "$work/grid.vsdx" "$work/com.vsdx"
+  timeout 120 wine "$twinproc" editor "$work/inproc.vsdx" 3 >"$work/inproc.out" ||
+    fail "in-process run"
+  register "$local_clsid"
+  start_server "$work/com.vsdx"
+  timeout 120 wine "$twcom" editor 3 >"$work/com.out" || fail "run over COM"
+  quit_server
+  cmp <(page_part "$work/inproc.vsdx") <(page_part "$work/com.vsdx") || fail "page parts differ"
+}
+
 case $case_name in
   editor)
     # The same scripted run in-process and over COM: the same transcript,
     # the same number of calls, the same drawing.
-    make_plan "$work/grid.vsdx" --grid 6 5 40
-    cp "$work/grid.vsdx" "$work/inproc.vsdx"
-    cp "$work/grid.vsdx" "$work/com.vsdx"
-    timeout 120 wine "$twinproc" editor "$work/inproc.vsdx" 3 >"$work/inproc.out" ||
-      fail "in-process run"
-    register "$local_clsid"
-    start_server "$work/com.vsdx"
-    timeout 120 wine "$twcom" editor 3 >"$work/com.out" || fail "run over COM"
-    quit_server
+    editor_runs
     diff "$work/inproc.out" "$work/com.out" || fail "the runs differ"
-    cmp <(page_part "$work/inproc.vsdx") <(page_part "$work/com.vsdx") || fail "page parts differ"
     tail -n 1 "$work/com.out"
     ;;
   editor_old_server)
     # An older server that knows none of the batched members: the same
     # transcript and drawing, by calls of their own.
-    make_plan "$work/grid.vsdx" --grid 6 5 40
-    cp "$work/grid.vsdx" "$work/inproc.vsdx"
-    cp "$work/grid.vsdx" "$work/com.vsdx"
-    timeout 120 wine "$twinproc" editor "$work/inproc.vsdx" 3 >"$work/inproc.out" ||
-      fail "in-process run"
-    register "$local_clsid"
-    TW_SERVER_UNKNOWN=$older_members start_server "$work/com.vsdx"
-    timeout 120 wine "$twcom" editor 3 >"$work/com.out" || fail "run over COM"
-    quit_server
+    TW_SERVER_UNKNOWN=$older_members editor_runs
     diff <(sed '$d' "$work/inproc.out") <(sed '$d' "$work/com.out") || fail "the runs differ"
-    cmp <(page_part "$work/inproc.vsdx") <(page_part "$work/com.vsdx") || fail "page parts differ"
     echo "batched: $(tail -n 1 "$work/inproc.out"); older server: $(tail -n 1 "$work/com.out")"
     ;;
   attach)

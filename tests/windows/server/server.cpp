@@ -105,6 +105,12 @@ class Names {
 };
 Names g_names;
 
+// After the last reference of an object handed out to clients is gone: the
+// last object of all may end the server.
+void servedObjectGone() {
+  if (InterlockedDecrement(&g_live) == 0 && g_onLastRelease) g_onLastRelease();
+}
+
 // Our array as a SAFEARRAY (of VARIANT, or of VT_I2), the server's own way.
 SAFEARRAY* safeArray(const tw::Variant& v, VARTYPE& element);
 tw::Variant ourArray(SAFEARRAY* a, HRESULT& hr);
@@ -133,7 +139,7 @@ class Object final : public IDispatch {
     const LONG r = InterlockedDecrement(&ref_);
     if (r == 0) {
       delete this;
-      if (InterlockedDecrement(&g_live) == 0 && g_onLastRelease) g_onLastRelease();
+      servedObjectGone();
     }
     return static_cast<ULONG>(r);
   }
@@ -373,7 +379,7 @@ class Enumerator final : public IEnumVARIANT {
     const LONG r = InterlockedDecrement(&ref_);
     if (r == 0) {
       delete this;
-      if (InterlockedDecrement(&g_live) == 0 && g_onLastRelease) g_onLastRelease();
+      servedObjectGone();
     }
     return static_cast<ULONG>(r);
   }
