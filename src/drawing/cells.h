@@ -31,8 +31,11 @@ struct PageShape {
 
 // What a cell that does not exist reads as.
 enum class MissingCell {
-  Fails,       // its error, as CellsSRC raises it
-  ReadsEmpty,  // the empty text, as ReadPropFormula gives it for a missing row
+  Fails,  // its error, as CellsSRC raises it
+  // The empty text, as ReadPropFormula gives it for a missing Shape Data
+  // row (read one at a time, the cell itself is asked whether it exists: a
+  // cell of a row exists exactly when its row does).
+  ReadsEmpty,
 };
 
 // The formulas read, shape by shape, and where reading one at a time would
