@@ -8,10 +8,12 @@ namespace tw {
 
 namespace {
 
-// Blocks grow from a size that takes a usual page in one call, so that a
-// page of any size takes a few calls, each of a bounded size.
-constexpr std::int32_t kFirstBlock = 1024;
-constexpr std::int32_t kLargestBlock = 16384;
+// Blocks grow from a size that takes a usual page in one or two calls, so
+// that a large page takes a few calls more, each of a bounded size. (Over
+// COM a block's shapes are marshalled one by one; measured under Wine, a
+// shape costs about as much in blocks of 64 as of 4,096.)
+constexpr std::int32_t kFirstBlock = 256;
+constexpr std::int32_t kLargestBlock = 4096;
 
 }  // namespace
 
