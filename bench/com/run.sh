@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The COM benchmark under Wine, through the local test server (across
 # processes): command 2 and the editor's opening reads on a page of 2,000
-# events, each beside the in-process count of calls, which it must equal.
+# events and 2,000 connectors, each beside the in-process count of calls,
+# which it must equal; then what a member's name look-up costs there.
 # Usage: bench/com/run.sh [MINGW_BUILD [LINUX_BUILD]]   (after scripts/test.sh windows)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -23,11 +24,13 @@ register "$local_clsid"
 start_server "$work/page.vsdx"
 com=$(timeout 600 wine "$bench" renumber) || fail "renumbering over COM"
 com_editor=$(timeout 600 wine "$bench" editor) || fail "editor over COM"
+lookups=$(timeout 600 wine "$bench" lookups) || fail "look-ups over COM"
 quit_server
 echo "$inproc"
 echo "$com"
 echo "$inproc_editor"
 echo "$com_editor"
+echo "$lookups"
 calls() { sed 's/.* calls=\([0-9]*\).*/\1/' <<<"$1"; }
 [ "$(calls "$inproc")" = "$(calls "$com")" ] || fail "command 2: calls differ"
 [ "$(calls "$inproc_editor")" = "$(calls "$com_editor")" ] || fail "editor: calls differ"

@@ -1,5 +1,6 @@
 #include "events.h"
 
+#include "drawing/cells.h"
 #include "platform/automation/strtoint.h"
 
 namespace tw {
@@ -69,6 +70,30 @@ std::string QuoteFormula(std::string_view text) {
 void WritePropValue(const AutoRef& shape, std::int32_t row, std::string_view text) {
   shape.getRef("CellsSRC", {visSectionProp, row, visCustPropsValue})
       .put("FormulaU", Variant(QuoteFormula(text)));
+}
+
+namespace {
+
+std::vector<CellSRC> valueCells() {
+  std::vector<CellSRC> cells;
+  for (std::int32_t row = 0; row < EventRowCount; ++row)
+    cells.push_back({visSectionProp, row, visCustPropsValue});
+  return cells;
+}
+
+}  // namespace
+
+EventValues ReadEventValues(const AutoRef& shape) {
+  const CellFormulas read = ReadShapeFormulas(shape, valueCells(), MissingCell::ReadsEmpty);
+  EventValues values;
+  for (std::size_t row = 0; row < values.size(); ++row) values[row] = StripQuotes(read.at(0, row));
+  return values;
+}
+
+void WriteEventValues(const AutoRef& shape, const EventValues& values) {
+  std::vector<std::string> formulas;
+  for (const std::string& v : values) formulas.push_back(QuoteFormula(v));
+  WriteShapeFormulas(shape, valueCells(), formulas);
 }
 
 std::int32_t FormulaToInt(std::string_view formula) {

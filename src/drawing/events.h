@@ -2,6 +2,7 @@
 // The shared module of the drawing side: the two process-wide automation
 // references and the routines through which every other module reads and
 // writes an event's values and position.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,6 +39,16 @@ std::string ReadPropFormula(const AutoRef& shape, std::int32_t row);
 
 // The value of Shape Data row `row` as text: ReadPropFormula, then StripQuotes.
 std::string ReadPropText(const AutoRef& shape, std::int32_t row);
+
+// The eight values of an event, rows 0 to 7, each as ReadPropText gives it;
+// read in one call where the application allows.
+using EventValues = std::array<std::string, EventRowCount>;
+EventValues ReadEventValues(const AutoRef& shape);
+
+// Writes the eight values into rows 0 to 7, in order, each as WritePropValue
+// writes it; in one call where the application allows. A refusal stops at
+// its row, with the rows before it written.
+void WriteEventValues(const AutoRef& shape, const EventValues& values);
 
 // A well-formed string literal ("..." with inner quotes doubled) gives its
 // text; anything else loses one leading and one trailing double quote.

@@ -5,8 +5,15 @@
 
 namespace tw {
 
+AutoRef EventMaster(const AutoRef& application) {
+  return StencilMaster(application, EventMasterName);
+}
+
 AutoRef DropEventMaster(const AutoRef& application) {
-  const AutoRef master = StencilMaster(application, EventMasterName);
+  return DropEventMaster(application, EventMaster(application));
+}
+
+AutoRef DropEventMaster(const AutoRef& application, const AutoRef& master) {
   return application.getRef("ActiveWindow")
       .getRef("Page")
       .getRef("Drop", {master.asVariant(), NewEventX, NewEventY});

@@ -15,6 +15,9 @@ inline constexpr std::int32_t NewEventY = 9;
 // (NewEventX, NewEventY) and returns the new shape. A missing stencil or
 // master fails before anything is dropped.
 AutoRef DropEventMaster(const AutoRef& application);
+// The same in two steps: the master found, then dropped.
+AutoRef EventMaster(const AutoRef& application);
+AutoRef DropEventMaster(const AutoRef& application, const AutoRef& master);
 
 // Empties the active window's selection, then selects `shape`; the window is
 // asked for afresh at each step.

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "drawing/cells.h"
 #include "drawing/events.h"
 #include "drawing/page_events.h"
 #include "drawing/stencil.h"
@@ -51,18 +52,27 @@ std::string PredecessorItemText(std::string_view subdivision, std::string_view c
 }
 
 std::vector<PredecessorItem> LoadPredecessors(const AutoRef& application, const AutoRef& event) {
-  std::vector<PredecessorItem> items;
   const std::int32_t eventId = shapeId(event);
-  // The page's collection is taken once: every further call is a round trip.
-  for (PageEvents e(ActivePageShapes(application)); e.next();) {
+  // The page is taken once: every further call is a round trip.
+  const AutoRef page = application.getRef("ActivePage");
+  std::vector<PageShape> candidates;
+  for (PageEvents e(page.getRef("Shapes")); e.next();) {
     const std::int32_t id = shapeId(e.shape());
-    if (id == eventId) continue;
+    if (id != eventId) candidates.push_back({e.shape(), id});
+  }
+  // Rows 1, 2 and 3 of every candidate in one call; a row that does not
+  // exist reads as empty, as ReadPropFormula gives it.
+  const CellFormulas values = ReadCellFormulas(page, candidates,
+                                               {{visSectionProp, RowSubdivision, visCustPropsValue},
+                                                {visSectionProp, RowCode, visCustPropsValue},
+                                                {visSectionProp, RowName, visCustPropsValue}},
+                                               MissingCell::ReadsEmpty);
+  std::vector<PredecessorItem> items;
+  for (std::size_t k = 0; k < candidates.size(); ++k) {
     PredecessorItem item;
-    const std::string subdivision = ReadPropText(e.shape(), RowSubdivision);
-    const std::string code = ReadPropText(e.shape(), RowCode);
-    const std::string name = ReadPropText(e.shape(), RowName);
-    item.text = PredecessorItemText(subdivision, code, name);
-    item.id = id;
+    item.text = PredecessorItemText(StripQuotes(values.at(k, 0)), StripQuotes(values.at(k, 1)),
+                                    StripQuotes(values.at(k, 2)));
+    item.id = candidates[k].id;
     items.push_back(std::move(item));
   }
 

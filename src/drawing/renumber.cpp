@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "drawing/cells.h"
 #include "drawing/events.h"
 #include "drawing/page_events.h"
+#include "drawing/undo_step.h"
 
 namespace tw {
 
@@ -33,28 +35,41 @@ std::vector<std::int32_t> EventNumbers(const std::vector<EventPosition>& events)
 }
 
 void RenumberEvents(const AutoRef& application) {
-  std::vector<AutoRef> events;
+  const AutoRef page = application.getRef("ActivePage");
+  std::vector<PageShape> events;
+  for (PageEvents e(page.getRef("Shapes")); e.next();)
+    events.push_back({e.shape(), e.shape().get("ID").toInt()});
+
+  // Every position in one call; converted in the order of the page's shapes,
+  // so that the first bad formula is the one reported, before anything is
+  // written.
+  const CellFormulas pins = ReadCellFormulas(page, events,
+                                             {{visSectionObject, visRowXFormOut, visXFormPinX},
+                                              {visSectionObject, visRowXFormOut, visXFormPinY}},
+                                             MissingCell::Fails);
   std::vector<EventPosition> positions;
-  for (PageEvents e(ActivePageShapes(application)); e.next();) {
-    const AutoRef& shape = e.shape();
+  for (std::size_t k = 0; k < events.size(); ++k) {
     EventPosition p;
-    p.x = FormulaToInt(shape.getRef("CellsSRC", {visSectionObject, visRowXFormOut, visXFormPinX})
-                           .get("FormulaU")
-                           .toText());
-    p.y = FormulaToInt(shape.getRef("CellsSRC", {visSectionObject, visRowXFormOut, visXFormPinY})
-                           .get("FormulaU")
-                           .toText());
-    events.push_back(shape);
+    p.x = FormulaToInt(pins.at(k, 0));
+    p.y = FormulaToInt(pins.at(k, 1));
     positions.push_back(p);
   }
+  if (events.empty()) return;
 
+  // Every number in one call, in the order of the page's shapes: a refusal
+  // stops at its event, with the events before it numbered.
   const std::vector<std::int32_t> numbers = EventNumbers(positions);
+  std::vector<CellWrite> writes;
   for (std::size_t k = 0; k < events.size(); ++k) {
     // Appended rather than "P" + to_string: GCC 12 at -O3 warns falsely on the latter.
     std::string text = "P";
     text += std::to_string(numbers[k]);
-    WritePropValue(events[k], RowNumber, text);
+    writes.push_back(
+        {events[k], {visSectionProp, RowNumber, visCustPropsValue}, QuoteFormula(text)});
   }
+  UndoStep step(application, RenumberStepName);
+  WriteCellFormulas(page, writes);
+  step.end();
 }
 
 void RenumberEvents() {

@@ -17,10 +17,11 @@ struct EventPosition {
 // place share the highest number of their group.
 std::vector<std::int32_t> EventNumbers(const std::vector<EventPosition>& events);
 
-// Reads every shape's name and every event's position once on the active page
-// of `application`, then writes "P<n>" into row 0 of each event in the order
-// of the page's shapes. A bad position formula anywhere stops it before
-// anything is written.
+// Reads every shape's name and every event's ID and position once on the
+// active page of `application`, then writes "P<n>" into row 0 of each event
+// in the order of the page's shapes, as one step of the Undo list. A bad
+// position formula anywhere stops it before anything is written (and before
+// any undo scope is opened).
 void RenumberEvents(const AutoRef& application);
 // The same over VisioApp.
 void RenumberEvents();

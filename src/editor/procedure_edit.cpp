@@ -9,6 +9,7 @@
 
 #include "drawing/events.h"
 #include "drawing/new_event.h"
+#include "drawing/undo_step.h"
 #include "editor/balloon_hints.h"
 #include "editor/check_list.h"
 #include "editor/fields.h"
@@ -275,8 +276,9 @@ void TfrmProcedureEdit::setRowText(int row, const QString& text) {
 }
 
 void TfrmProcedureEdit::LoadFields() {
+  const EventValues values = ReadEventValues(CurrentShape);
   for (int row = 0; row < EventRowCount; ++row)
-    setRowText(row, fromUtf8(ReadPropText(CurrentShape, row)));
+    setRowText(row, fromUtf8(values[static_cast<std::size_t>(row)]));
   // Long values show from their beginning.
   for (QLineEdit* e : findChildren<QLineEdit*>()) e->setCursorPosition(0);
 }
@@ -301,8 +303,11 @@ std::vector<PredecessorItem> TfrmProcedureEdit::predecessorItems() const {
   return items;
 }
 
-void TfrmProcedureEdit::ApplyPredecessorChanges() {
-  const std::vector<SkippedLink> skipped = tw::ApplyPredecessorChanges(predecessorItems());
+std::vector<SkippedLink> TfrmProcedureEdit::ApplyPredecessorChanges() {
+  return tw::ApplyPredecessorChanges(predecessorItems());
+}
+
+void TfrmProcedureEdit::reportSkipped(const std::vector<SkippedLink>& skipped) {
   if (skipped.empty()) return;
   QString text = QStringLiteral(
       "Пока редактор был открыт, чертёж изменился. Связи со следующими событиями не изменены:\n");
@@ -355,9 +360,19 @@ void TfrmProcedureEdit::RzRapidFireButton6Click() {
 
 void TfrmProcedureEdit::RzDialogButtons1ClickOk() {
   guarded([&] {
+    EventValues values;
     for (int row = 0; row < EventRowCount; ++row)
-      WritePropValue(CurrentShape, row, rowText(row).toStdString());
-    ApplyPredecessorChanges();
+      values[static_cast<std::size_t>(row)] = rowText(row).toStdString();
+    std::vector<SkippedLink> skipped;
+    {
+      // One step in the Undo list; on an error it ends (committed) before the
+      // error is shown, and the screen is back before any box.
+      UndoStep step(VisioApp, EditStepName);
+      WriteEventValues(CurrentShape, values);
+      skipped = ApplyPredecessorChanges();
+      step.end();
+    }
+    reportSkipped(skipped);
     close();
   });
 }
@@ -383,10 +398,22 @@ void EditCurrentEvent(const QString& settingsFolder) {
   frmProcedureEdit->exec();
 }
 
+// The new event, its values and its connectors are one step in the Undo
+// list: the step opens once the master is found, just before the drop, and
+// ends when the command does, whether the editor saved, was cancelled or
+// failed (the new event stays on the page in every case, and one Ctrl+Z
+// takes it away with all that the save did). The save's own step nests
+// inside it. The screen is held only while the event is dropped and while
+// the save writes: never while the editor is shown, where the planner must
+// see the drawing.
 void DropNewEvent() {
-  CurrentShape = DropEventMaster(VisioApp);
+  const AutoRef master = EventMaster(VisioApp);
+  UndoStep step(VisioApp, NewEventStepName);
+  CurrentShape = DropEventMaster(VisioApp, master);
+  step.showScreen();
   EditCurrentEvent();
   SelectOnly(VisioApp, CurrentShape);
+  step.end();
 }
 
 }  // namespace tw

@@ -27,8 +27,10 @@ class TfrmProcedureEdit : public QDialog {
   void LoadFields();
   // Fills clPRED and InitialChecks from the drawing.
   void LoadPredecessors();
-  // Turns changed marks into connectors; reports the items it had to skip.
-  void ApplyPredecessorChanges();
+  // Turns changed marks into connectors; returns the items it had to skip.
+  std::vector<SkippedLink> ApplyPredecessorChanges();
+  // Tells the user which changed marks could not be made.
+  void reportSkipped(const std::vector<SkippedLink>& skipped);
   // The items of clPRED with their current marks.
   std::vector<PredecessorItem> predecessorItems() const;
 
@@ -69,7 +71,7 @@ extern TfrmProcedureEdit* frmProcedureEdit;
 void EditCurrentEvent(const QString& settingsFolder = QString());
 
 // Command 7: drops a new event (DropEventMaster), edits it, and leaves it
-// selected.
+// selected; all of it one step in the Undo list.
 void DropNewEvent();
 
 }  // namespace tw

@@ -23,14 +23,14 @@ struct App : test::FakeApp {
     explicit Selection(App* a) : app(a) {}
     Variant invoke(std::string_view member, InvokeKind, const std::vector<Variant>&) override {
       if (member == "Count") return Variant(static_cast<std::int32_t>(app->selected.size()));
-      throw Error(errkind::kOle, "Unknown name.");
+      test::unknownName();
     }
   };
   struct Window : Dispatch {
     App* app;
     explicit Window(App* a) : app(a) {}
     Variant invoke(std::string_view member, InvokeKind, const std::vector<Variant>& args) override {
-      if (member != "Selection") throw Error(errkind::kOle, "Unknown name.");
+      if (member != "Selection") test::unknownName();
       ++app->selectionReads;
       if (args.empty()) return Variant(DispatchPtr(std::make_shared<Selection>(app)));
       return Variant(DispatchPtr(app->selected.at(static_cast<std::size_t>(args[0].toInt() - 1))));

@@ -5,6 +5,7 @@
 // glue that Visio refuses would. Objects reached through it refuse by the
 // same plan.
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/automation/counting.h"
@@ -30,6 +31,20 @@ inline AutoRef refusing(const AutoRef& ref, const std::shared_ptr<FailOnce>& pla
     if (plan->seen < plan->nth || plan->seen >= plan->nth + plan->times) return;
     plan->fired = true;
     throw Error(errkind::kOle, kRefused);
+  };
+  return AutoRef(interceptCalls(ref.ptr(), std::make_shared<const CallHook>(hook)));
+}
+
+// The members an older automation server does not know: the batched reads
+// and writes, the enumerator, undo scopes and screen updating.
+inline const std::set<std::string, std::less<>> kNewerMembers = {
+    "_NewEnum", "GetFormulasU", "SetFormulas", "BeginUndoScope", "EndUndoScope", "ScreenUpdating"};
+
+// `ref` as such a server: calls of `members` fail as unknown names.
+inline AutoRef without(const AutoRef& ref, std::set<std::string, std::less<>> members) {
+  auto hook = [members = std::move(members)](std::string_view member) {
+    if (members.count(member))
+      throw UnknownMember(errkind::kOle, "Unknown name '" + std::string(member) + "'.");
   };
   return AutoRef(interceptCalls(ref.ptr(), std::make_shared<const CallHook>(hook)));
 }

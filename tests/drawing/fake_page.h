@@ -1,7 +1,10 @@
 #pragma once
 // A minimal drawing application for routines that only read names and cells
-// and write formulas: one active page of shapes, each with a name, a pin and
-// Shape Data rows. It can refuse writes on chosen shapes.
+// and write formulas: one active page of shapes, each with a name, an ID, a
+// pin and Shape Data rows. It can refuse writes on chosen shapes. It knows
+// none of the batched members (enumerators, GetFormulasU, SetFormulas, undo
+// scopes, screen updating): it plays an older automation server, which
+// answers them as unknown names.
 #include <map>
 #include <memory>
 #include <string>
@@ -12,8 +15,14 @@
 
 namespace tw::test {
 
+// An unknown member, as late binding reports it.
+[[noreturn]] inline void unknownName() {
+  throw UnknownMember(errkind::kOle, "Unknown name.");
+}
+
 struct FakeShape : Dispatch, std::enable_shared_from_this<FakeShape> {
   std::string name;
+  std::int32_t id = 0;
   std::string pinX = "0 mm";
   std::string pinY = "0 mm";
   int propRows = 8;                   // rows 0..propRows-1 exist
@@ -30,7 +39,7 @@ struct FakeCell : Dispatch {
   int section = 0, row = 0, cell = 0;
   Variant invoke(std::string_view member, InvokeKind kind,
                  const std::vector<Variant>& args) override {
-    if (member != "FormulaU") throw Error(errkind::kOle, "Unknown name.");
+    if (member != "FormulaU") unknownName();
     if (kind == InvokeKind::Put) {
       if (section != visSectionProp || cell != 0 || row >= shape->propRows || shape->refuseWrites)
         throw Error(errkind::kOle, "Inexistent cell row.");
@@ -51,6 +60,7 @@ struct FakeCell : Dispatch {
 inline Variant FakeShape::invoke(std::string_view member, InvokeKind,
                                  const std::vector<Variant>& args) {
   if (member == "Name") return Variant(name);
+  if (member == "ID") return Variant(id);
   if (member.empty())
     return Variant("shape@" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
   if (member == "CellsSRCExists")
@@ -64,7 +74,7 @@ inline Variant FakeShape::invoke(std::string_view member, InvokeKind,
     c->cell = args[2].toInt();
     return Variant(DispatchPtr(c));
   }
-  throw Error(errkind::kOle, "Unknown name.");
+  unknownName();
 }
 
 struct FakeShapes : Dispatch {
@@ -77,7 +87,7 @@ struct FakeShapes : Dispatch {
         throw Error(errkind::kOle, std::string(visio_error::kInvalidSheetId));
       return Variant(DispatchPtr((*shapes)[static_cast<std::size_t>(i - 1)]));
     }
-    throw Error(errkind::kOle, "Unknown name.");
+    unknownName();
   }
 };
 
@@ -89,20 +99,21 @@ struct FakeApp : Dispatch {
     s->name = std::move(name);
     s->pinX = std::move(x);
     s->pinY = std::move(y);
+    s->id = static_cast<std::int32_t>(shapes.size()) + 1;
     shapes.push_back(s);
     return s;
   }
 
   Variant invoke(std::string_view member, InvokeKind, const std::vector<Variant>&) override {
     if (member == "ActivePage") return Variant(DispatchPtr(std::make_shared<FakePage>(&shapes)));
-    throw Error(errkind::kOle, "Unknown name.");
+    unknownName();
   }
 
   struct FakePage : Dispatch {
     explicit FakePage(std::vector<std::shared_ptr<FakeShape>>* s) : shapes(s) {}
     std::vector<std::shared_ptr<FakeShape>>* shapes;
     Variant invoke(std::string_view member, InvokeKind, const std::vector<Variant>&) override {
-      if (member != "Shapes") throw Error(errkind::kOle, "Unknown name.");
+      if (member != "Shapes") unknownName();
       auto c = std::make_shared<FakeShapes>();
       c->shapes = shapes;
       return Variant(DispatchPtr(c));

@@ -45,7 +45,7 @@ class FakeStencilObject final : public Dispatch {
       world_->drops.push_back(args);
       return make("shape");
     }
-    throw Error(errkind::kOle, "Unknown name '" + std::string(member) + "'.");
+    throw UnknownMember(errkind::kOle, "Unknown name '" + std::string(member) + "'.");
   }
 
  private:

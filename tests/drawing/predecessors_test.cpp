@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "drawing_fixture.h"
+#include "edited_drawing.h"
 #include "failing_app.h"
 #include "platform/automation/counting.h"
 
@@ -280,6 +281,61 @@ TEST_F(LinksTest, OpeningCallsGrowLinearlyWithThePage) {
   const auto large = callsFor(200);
   EXPECT_LE(large, small * 4 + small / 4)
       << small << " calls for 50 events, " << large << " for 200";
+}
+
+// Opening the editor reads each shape's name and each event's ID once, and
+// the values in a few batched calls: at most N + E + 40 calls for a page of N
+// shapes of which E are events, and a few more for each link of the event.
+TEST_F(LinksTest, OpeningCallsStayWithinShapesPlusEventsPlus40AndTenPerLink) {
+  const int events = 400, links = 6;
+  CurrentShape = dropEvent({"P0"}, 1, 1);
+  std::vector<AutoRef> all = {CurrentShape};
+  for (int i = 1; i < events; ++i)
+    all.push_back(dropEvent({"P", "ОГМ", "1", "Событие"}, 1 + i % 20, 1 + i / 20));
+  for (int i = 1; i <= links; ++i)
+    DropConnector(VisioApp, all[static_cast<std::size_t>(i)], CurrentShape);
+  for (int i = 10; i < 200; ++i)  // the rest of the plan's links
+    DropConnector(VisioApp, all[static_cast<std::size_t>(i)], all[static_cast<std::size_t>(i + 1)]);
+  const int shapes = static_cast<int>(pageShapes().size());
+
+  auto counter = std::make_shared<CallCounter>();
+  const AutoRef plainApp = VisioApp, plainShape = CurrentShape;
+  VisioApp = AutoRef(countCalls(plainApp.ptr(), counter));
+  CurrentShape = AutoRef(countCalls(plainShape.ptr(), counter));
+  ReadEventValues(CurrentShape);
+  const auto items = LoadPredecessors();
+  EXPECT_LE(counter->calls, static_cast<std::uint64_t>(shapes + events + 40 + 10 * links));
+  EXPECT_EQ(std::count_if(items.begin(), items.end(), [](const auto& i) { return i.checked; }),
+            links);
+}
+
+// The list is the same whether the application serves the batched reads or
+// not, also with an event that has no Shape Data (a connector named as one).
+TEST_F(LinksTest, TheListIsTheSameWithOrWithoutBatchedReads) {
+  CurrentShape = dropEvent({"P1", "ОГМ", "1", "Первое"}, 1, 1);
+  const AutoRef b = dropEvent({"P2", "КБ", "2", "Второе"}, 4, 1);
+  DropConnector(VisioApp, b, CurrentShape);
+  dropEvent({"P3", "Цех", "3", "Третье"}, 7, 1);
+  const std::int32_t current = id(CurrentShape);
+  const EditedDrawing edited = reloadEdited(*app_, [](std::vector<pugi::xml_node>& shapes) {
+    nameAsEvent(shapes.at(0), "Событие.99");  // the connector, sent behind the events
+  });
+  std::vector<std::vector<PredecessorItem>> lists;
+  for (const bool older : {false, true}) {
+    const AutoRef app = edited.app->application();
+    VisioApp = older ? without(app, kNewerMembers) : app;
+    CurrentShape = VisioApp.getRef("ActivePage").getRef("Shapes").getRef("ItemFromID", {current});
+    lists.push_back(LoadPredecessors());
+  }
+  ASSERT_EQ(lists[0].size(), 3u);
+  EXPECT_EQ(lists[0][0].text, "-   ") << "the connector: no rows, empty values";
+  EXPECT_EQ(lists[0][2].text, "Цех-3   Третье");
+  for (std::size_t i = 0; i < lists[0].size(); ++i) {
+    EXPECT_EQ(lists[0][i].text, lists[1][i].text) << i;
+    EXPECT_EQ(lists[0][i].id, lists[1][i].id) << i;
+    EXPECT_EQ(lists[0][i].checked, lists[1][i].checked) << i;
+  }
+  EXPECT_TRUE(lists[0][1].checked);
 }
 
 }  // namespace

@@ -161,6 +161,8 @@ TEST(RenumberOracle, MatchesTheOriginalAlgorithmOnRandomPages) {
   EXPECT_LT(failedRounds, 280);
 }
 
+// The fake knows none of the batched members: each event is read and written
+// one call at a time, and also asked for its ID.
 TEST(RenumberCalls, GrowLinearlyWithTheEvents) {
   for (int n : {10, 100, 1000}) {
     auto app = std::make_shared<FakeApp>();
@@ -171,7 +173,7 @@ TEST(RenumberCalls, GrowLinearlyWithTheEvents) {
     VisioApp = AutoRef(countCalls(app, counter));
     RenumberEvents();
     VisioApp.reset();
-    EXPECT_LE(counter->calls, 8u * static_cast<unsigned>(n) + 20u) << n;
+    EXPECT_LE(counter->calls, 9u * static_cast<unsigned>(n) + 20u) << n;
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/startup.h"
 #include "../drawing/failing_app.h"
+#include "drawing/undo_step.h"
 #include "editor_fixture.h"
 
 namespace tw::test {
@@ -117,6 +118,60 @@ TEST_F(EditorTest, CancelAndCloseBoxLeaveTheDrawingUntouched) {
     EXPECT_FALSE(stillOpen);
     EXPECT_FALSE(app_->changed()) << (viaCloseBox ? "close box" : "Отмена");
     EXPECT_EQ(connectors().size(), 1u);
+    TearDown();
+  }
+}
+
+// Saving is one step in the Undo list, with the screen held while it writes
+// and given back before any box; cancelling opens none.
+TEST_F(EditorTest, SavingIsOneUndoStepAndCancellingNone) {
+  const std::string name(EditStepName);
+  const std::vector<std::string> step = {"begin " + name, "screen off", "screen on", "end " + name};
+  struct Case {
+    const char* what;
+    const char* button;
+    bool deleteFirst;  // the event is deleted in the drawing meanwhile: the save fails
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"saved", "btnOK", false, step},
+      {"cancelled", "btnCancel", false, {}},
+      {"refused", "btnOK", true, step},
+  };
+  // Boxes that note the undo log and screen updating as each one is shown.
+  struct Boxes : RecordingBoxes {
+    drawapp::DrawingApp* app = nullptr;
+    std::vector<std::string> log;
+    bool screen = false;
+    void show(MsgIcon icon, const QString& caption, const QString& text) override {
+      log = app->undoLog();
+      screen = app->screenUpdating();
+      RecordingBoxes::show(icon, caption, text);
+    }
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    const AutoRef pred = dropEvent({"P1"}, 1, 1);
+    CurrentShape = dropEvent({"P2", "ОГМ"}, 4, 1);
+    Boxes noting;
+    noting.app = app_.get();
+    edit(settings("unreachable"), [&](QDialog& d) {
+      setText(d, "edtISP", "КБ");
+      child<QListWidget>(d, "clPRED")->item(0)->setCheckState(Qt::Checked);
+      if (c.deleteFirst) CurrentShape.call("Delete");
+      setMessageBoxes(&noting);
+      click(d, c.button);
+      setMessageBoxes(&boxes);
+    });
+    EXPECT_EQ(app_->undoLog(), c.log) << c.what;
+    EXPECT_EQ(app_->openUndoScopes(), 0u) << c.what;
+    EXPECT_TRUE(app_->screenUpdating()) << c.what;
+    if (c.deleteFirst) {
+      EXPECT_TRUE(stillOpen) << c.what;
+      ASSERT_EQ(noting.count(MsgIcon::Error), 1) << c.what;
+      EXPECT_EQ(noting.log, step) << c.what << ": closed before the error is shown";
+      EXPECT_TRUE(noting.screen) << c.what;
+    }
     TearDown();
   }
 }
@@ -343,6 +398,7 @@ TEST_F(EditorTest, CommandSevenWithoutItsMasterDropsNothing) {
     ASSERT_EQ(boxes.count(MsgIcon::Error), 1) << c.what;
     EXPECT_TRUE(boxes.shown.back().text.contains(QString::fromUtf8(kRefused))) << c.what;
     EXPECT_FALSE(app_->changed()) << c.what;
+    EXPECT_TRUE(app_->undoLog().empty()) << c.what << ": no undo step for nothing";
     TearDown();
   }
 }
@@ -362,8 +418,12 @@ TEST_F(EditorTest, CommandSevenDropsEditsAndSelectsTheNewEvent) {
       CurrentShape = old;
     }
     QString openedOn;
+    bool screenWhileShown = false;
+    std::size_t scopesWhileShown = 0;
     drive([&] { DropNewEvent(); },
           [&](QDialog& d) {
+            screenWhileShown = app_->screenUpdating();
+            scopesWhileShown = app_->openUndoScopes();
             openedOn = text(d, "edtISP");
             setText(d, "edtISP", "Новое");
             click(d, c.save ? "btnOK" : "btnCancel");
@@ -388,6 +448,15 @@ TEST_F(EditorTest, CommandSevenDropsEditsAndSelectsTheNewEvent) {
     } else {
       EXPECT_NE(isp, "\"Новое\"") << what << ": cancelled, the master's value stays";
     }
+    // One step from the drop to the end, the save's own inside it; the screen
+    // held only while something is written, never while the editor shows.
+    const std::string drop(NewEventStepName), edit(EditStepName);
+    std::vector<std::string> log = {"begin " + drop, "screen off", "screen on"};
+    if (c.save) log.insert(log.end(), {"begin " + edit, "screen off", "screen on", "end " + edit});
+    log.push_back("end " + drop);
+    EXPECT_EQ(app_->undoLog(), log) << what;
+    EXPECT_TRUE(screenWhileShown) << what;
+    EXPECT_EQ(scopesWhileShown, 1u) << what;
     const AutoRef selection = VisioApp.getRef("ActiveWindow").getRef("Selection");
     ASSERT_EQ(selection.get("Count").toInt(), 1) << what;
     EXPECT_EQ(VisioApp.getRef("ActiveWindow").getRef("Selection", {std::int32_t{1}}).text(),

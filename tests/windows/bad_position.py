@@ -3,7 +3,9 @@
   position   the first event's PinX is a formula that is no number
   no-data    the first connector is named as an event (it has no Shape Data,
              so the drawing application refuses to write its number)
-Usage: bad_position.py position|no-data IN.vsdx OUT.vsdx"""
+  big-ids    every shape with an odd ID gets 40,000 more, past what a 16-bit
+             cell stream holds (its connections follow)
+Usage: bad_position.py position|no-data|big-ids IN.vsdx OUT.vsdx"""
 import re
 import sys
 import zipfile
@@ -28,7 +30,21 @@ def set_cell(text, start, cell, formula):
     return text[: c.start()] + new + text[c.end():]
 
 
+def big_ids(text):
+    def moved(n):
+        n = int(n)
+        return n + 40000 if n % 2 else n
+
+    text = re.sub(r"(<Shape\b[^>]*?\bID=)(['\"])(\d+)\2",
+                  lambda m: m.group(1) + m.group(2) + str(moved(m.group(3))) + m.group(2), text)
+    return re.sub(r"\b(FromSheet|ToSheet)=(['\"])(\d+)\2",
+                  lambda m: m.group(1) + "=" + m.group(2) + str(moved(m.group(3))) + m.group(2),
+                  text)
+
+
 def flaw(text):
+    if mode == "big-ids":
+        return big_ids(text)
     if mode == "position":
         return set_cell(text, first_shape(text, "Событие").end(), "PinX", "Width*0.5")
     m = first_shape(text, "Velmar Connector")

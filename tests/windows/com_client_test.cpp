@@ -30,6 +30,8 @@ class Fake final : public IDispatch {
   std::vector<VARIANT> lastArgs;  // as received, in COM's reverse order
   // Answers a call: fills the result, or returns an error with a description.
   std::function<HRESULT(VARIANT*, EXCEPINFO*)> answer = [](VARIANT*, EXCEPINFO*) { return S_OK; };
+  // Sees the call's arguments as they came, before the answer.
+  HRESULT (*onInvoke)(DISPPARAMS*) = nullptr;
 
   ~Fake() { clearArgs(); }
   void clearArgs() {
@@ -65,6 +67,7 @@ class Fake final : public IDispatch {
     lastId = id;
     lastFlags = flags;
     lastNamed.assign(p->rgdispidNamedArgs, p->rgdispidNamedArgs + p->cNamedArgs);
+    if (onInvoke) onInvoke(p);
     clearArgs();
     for (UINT i = 0; i < p->cArgs; ++i) {
       VARIANT copy;
@@ -227,6 +230,87 @@ TEST_F(ComClient, FailuresNameTheirCause) {
   } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "Unknown name 'Nonexistent'.");
   }
+}
+
+// Arrays go by reference, as Visual Basic passes them to Visio's SAFEARRAY
+// parameters; what the callee puts into a variable passed by reference
+// comes back into it.
+TEST_F(ComClient, ArraysGoByReferenceAndOutParametersComeBack) {
+  // The callee fills the array variable of its last argument (COM's first).
+  fake.onInvoke = [](DISPPARAMS* p) {
+    SAFEARRAY* a = SafeArrayCreateVector(VT_VARIANT, 0, 2);
+    VARIANT* items = nullptr;
+    SafeArrayAccessData(a, reinterpret_cast<void**>(&items));
+    V_VT(&items[0]) = VT_BSTR;
+    V_BSTR(&items[0]) = toBstr("\"P1\"");
+    V_VT(&items[1]) = VT_BSTR;
+    V_BSTR(&items[1]) = toBstr("10 mm");
+    SafeArrayUnaccessData(a);
+    *V_ARRAYREF(&p->rgvarg[0]) = a;
+    return S_OK;
+  };
+  const Variant out = Variant::byRef(Variant(std::vector<Variant>{}));
+  ref.call("GetFormulasU", {Variant(std::vector<std::int16_t>{7, 243, 1, 0}), out});
+  fake.onInvoke = nullptr;
+  ASSERT_EQ(fake.lastArgs.size(), 2u);
+  EXPECT_EQ(V_VT(&fake.lastArgs[1]), VT_BYREF | VT_ARRAY | VT_I2);
+  EXPECT_EQ(V_VT(&fake.lastArgs[0]), VT_BYREF | VT_ARRAY | VT_VARIANT);
+  fake.clearArgs();
+  EXPECT_EQ(out.target(), Variant(std::vector<Variant>{"\"P1\"", "10 mm"}));
+}
+
+// A name is looked up once for all the items of one enumerator.
+TEST_F(ComClient, ItemsOfOneEnumeratorShareTheirLookUps) {
+  class Items final : public IEnumVARIANT {
+   public:
+    explicit Items(IDispatch* item) : item_(item) {}
+    LONG refs = 1;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+      if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IEnumVARIANT)) {
+        *out = this;
+        AddRef();
+        return S_OK;
+      }
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs); }
+    ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(--refs); }
+    HRESULT STDMETHODCALLTYPE Next(ULONG n, VARIANT* out, ULONG* fetched) override {
+      for (ULONG i = 0; i < n; ++i) {
+        VariantInit(&out[i]);
+        V_VT(&out[i]) = VT_DISPATCH;
+        V_DISPATCH(&out[i]) = item_;
+        item_->AddRef();
+      }
+      *fetched = n;
+      return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reset() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT**) override { return E_NOTIMPL; }
+
+   private:
+    IDispatch* item_;
+  };
+  Items items(&fake);
+  fake.answer = [&](VARIANT* r, EXCEPINFO*) {
+    if (fake.lastId == DISPID_NEWENUM) {
+      V_VT(r) = VT_UNKNOWN;
+      V_UNKNOWN(r) = &items;
+      items.AddRef();
+    }
+    return S_OK;
+  };
+  {
+    const AutoRef e = ref.getRef(kNewEnum);
+    EXPECT_EQ(fake.lookups.count(u"_NewEnum"), 0u) << "its DISPID is OLE Automation's";
+    const Variant block = e.call(kEnumNext, {std::int32_t{3}});
+    ASSERT_EQ(block.array().size(), 3u);
+    for (const Variant& item : block.array()) AutoRef::fromVariant(item).get("Name");
+    EXPECT_EQ(fake.lookups[u"Name"], 1);
+  }
+  EXPECT_EQ(items.refs, 1) << "the enumerator was released";
 }
 
 }  // namespace

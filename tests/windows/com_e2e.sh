@@ -10,22 +10,35 @@ source "$here/com_lib.sh"
 [ -x "$makeplan" ] || fail "no tw_makeplan at $makeplan (set TW_HOST_BUILD_DIR)"
 make_plan "$work/plan.vsdx"
 
+# The scripted editor run on copies of one page, in-process and over COM;
+# their transcripts in inproc.out and com.out, the page parts the same.
+editor_runs() {
+  make_plan "$work/grid.vsdx" --grid 6 5 40
+  cp "$work/grid.vsdx" "$work/inproc.vsdx"
+  cp "$work/grid.vsdx" "$work/com.vsdx"
+  timeout 120 wine "$twinproc" editor "$work/inproc.vsdx" 3 >"$work/inproc.out" ||
+    fail "in-process run"
+  register "$local_clsid"
+  start_server "$work/com.vsdx"
+  timeout 120 wine "$twcom" editor 3 >"$work/com.out" || fail "run over COM"
+  quit_server
+  cmp <(page_part "$work/inproc.vsdx") <(page_part "$work/com.vsdx") || fail "page parts differ"
+}
+
 case $case_name in
   editor)
     # The same scripted run in-process and over COM: the same transcript,
     # the same number of calls, the same drawing.
-    make_plan "$work/grid.vsdx" --grid 6 5 40
-    cp "$work/grid.vsdx" "$work/inproc.vsdx"
-    cp "$work/grid.vsdx" "$work/com.vsdx"
-    timeout 120 wine "$twinproc" editor "$work/inproc.vsdx" 3 >"$work/inproc.out" ||
-      fail "in-process run"
-    register "$local_clsid"
-    start_server "$work/com.vsdx"
-    timeout 120 wine "$twcom" editor 3 >"$work/com.out" || fail "run over COM"
-    quit_server
+    editor_runs
     diff "$work/inproc.out" "$work/com.out" || fail "the runs differ"
-    cmp <(page_part "$work/inproc.vsdx") <(page_part "$work/com.vsdx") || fail "page parts differ"
     tail -n 1 "$work/com.out"
+    ;;
+  editor_old_server)
+    # An older server that knows none of the batched members: the same
+    # transcript and drawing, by calls of their own.
+    TW_SERVER_UNKNOWN=$older_members editor_runs
+    diff <(sed '$d' "$work/inproc.out") <(sed '$d' "$work/com.out") || fail "the runs differ"
+    echo "batched: $(tail -n 1 "$work/inproc.out"); older server: $(tail -n 1 "$work/com.out")"
     ;;
   attach)
     cp "$work/plan.vsdx" "$work/before.vsdx"
@@ -226,6 +239,21 @@ case $case_name in
   renumber_bad_formula)
     python3 "$here/bad_position.py" position "$work/plan.vsdx" "$work/bad.vsdx" || fail "no bad page"
     compare_renumber "$work/bad.vsdx"
+    ;;
+  renumber_big_ids)
+    # Shape IDs past what the 16-bit cell stream holds, among the others.
+    make_plan "$work/random.vsdx" --grid 10 10 80
+    python3 "$here/bad_position.py" big-ids "$work/random.vsdx" "$work/big.vsdx" || fail "no page"
+    compare_renumber "$work/big.vsdx"
+    ;;
+  renumber_old_server)
+    # A server without the batched members, on a page that stops part-way.
+    python3 "$here/bad_position.py" no-data "$work/plan.vsdx" "$work/nodata.vsdx" || fail "no page"
+    TW_SERVER_UNKNOWN=$older_members compare_renumber "$work/nodata.vsdx"
+    grep -qx 'tarnwick: EOleException: Unexpected end of file.' "$work/err" ||
+      { cat "$work/err"; fail "wrong report"; }
+    make_plan "$work/random.vsdx" --grid 10 10 100
+    TW_SERVER_UNKNOWN=$older_members compare_renumber "$work/random.vsdx"
     ;;
   *)
     fail "unknown case $case_name"

@@ -7,17 +7,21 @@
 #include "drawing/page_events.h"
 #include "drawing/predecessors.h"
 #include "drawing/renumber.h"
+#include "drawing/undo_step.h"
 
 namespace tw::session {
 
 Run editorSide(const AutoRef& application, const CallCounter& counter, std::int32_t eventId,
                int flips, bool openOnly) {
   Run run;
+  // The program gets its event from the selection at start-up; here it is
+  // taken by its ID, before the editor's count begins.
+  const AutoRef event =
+      application.getRef("ActivePage").getRef("Shapes").getRef("ItemFromID", {eventId});
   const std::uint64_t before = counter.calls;
-  const AutoRef event = FindEventShape(application, eventId);
-  if (event.empty()) throw Error(errkind::kGeneral, "no event " + std::to_string(eventId));
-  for (std::int32_t row = 0; row < EventRowCount; ++row)
-    run.transcript += "value " + std::to_string(row) + " " + ReadPropText(event, row) + "\n";
+  const EventValues values = ReadEventValues(event);
+  for (std::size_t row = 0; row < values.size(); ++row)
+    run.transcript += "value " + std::to_string(row) + " " + values[row] + "\n";
   std::vector<PredecessorItem> items = LoadPredecessors(application, event);
   run.openingCalls = counter.calls - before;
   run.calls = run.openingCalls;
@@ -31,11 +35,18 @@ Run editorSide(const AutoRef& application, const CallCounter& counter, std::int3
   if (openOnly) return run;
   for (int i = 0; i < flips && i < static_cast<int>(items.size()); ++i)
     items[static_cast<std::size_t>(i)].checked = !items[static_cast<std::size_t>(i)].checked;
+  // The save as the editor makes it: one undo step.
+  UndoStep save(application, EditStepName);
+  WriteEventValues(event, values);
   const auto skipped = ApplyPredecessorChanges(application, event, items, initial);
+  save.end();
   run.transcript += "skipped " + std::to_string(skipped.size()) + "\n";
 
-  const AutoRef dropped = DropEventMaster(application);
+  const AutoRef master = EventMaster(application);
+  UndoStep drop(application, NewEventStepName);
+  const AutoRef dropped = DropEventMaster(application, master);
   SelectOnly(application, dropped);
+  drop.end();
   run.transcript += "dropped " + dropped.get("Name").toText() + "\n";
   run.calls = counter.calls - before;
   return run;

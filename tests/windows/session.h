@@ -17,10 +17,12 @@ struct Run {
 };
 
 // The editor's drawing side on the event with `eventId`: its eight values
-// and the predecessor list (the opening), then the marks of the first
-// `flips` items changed and applied (connectors dropped, glued, deleted),
-// then a new event dropped and selected. `application` counts into `counter`.
-// With `openOnly`, the run ends after the opening.
+// and the predecessor list (the opening), then the save as one undo step
+// (the values written back, the marks of the first `flips` items changed
+// and applied: connectors dropped, glued, deleted), then a new event dropped
+// and selected as another. `application` counts into `counter`; the event is
+// taken by its ID before the count begins, as the program has it from the
+// selection. With `openOnly`, the run ends after the opening.
 Run editorSide(const AutoRef& application, const CallCounter& counter, std::int32_t eventId,
                int flips, bool openOnly = false);
 

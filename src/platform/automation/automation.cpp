@@ -30,6 +30,33 @@ Variant::Variant(DispatchPtr p) {
   if (p) v_ = std::move(p);
 }
 
+Variant Variant::byRef(Variant initial) {
+  Variant v;
+  v.v_ = std::make_shared<Variant>(std::move(initial));
+  return v;
+}
+
+Variant& Variant::target() const {
+  if (type() != Type::ByRef) throwTypeMismatch();
+  return *std::get<std::shared_ptr<Variant>>(v_);
+}
+
+const Variant& Variant::value() const {
+  return type() == Type::ByRef ? target() : *this;
+}
+
+const std::vector<Variant>& Variant::array() const {
+  if (type() == Type::ByRef) return target().array();
+  if (type() != Type::Array) throwTypeMismatch();
+  return std::get<std::vector<Variant>>(v_);
+}
+
+const std::vector<std::int16_t>& Variant::int16Array() const {
+  if (type() == Type::ByRef) return target().int16Array();
+  if (type() != Type::Int16Array) throwTypeMismatch();
+  return std::get<std::vector<std::int16_t>>(v_);
+}
+
 bool Variant::toBool() const {
   switch (type()) {
     case Type::Bool:
@@ -48,6 +75,11 @@ bool Variant::toBool() const {
     }
     case Type::Ref:
       return Variant(AutoRef(std::get<DispatchPtr>(v_)).get("")).toBool();
+    case Type::ByRef:
+      return target().toBool();
+    case Type::Array:
+    case Type::Int16Array:
+      break;
   }
   throwTypeMismatch();
 }
@@ -72,6 +104,11 @@ std::int32_t Variant::toInt() const {
       throwTypeMismatch();
     case Type::Ref:
       return AutoRef(std::get<DispatchPtr>(v_)).get("").toInt();
+    case Type::ByRef:
+      return target().toInt();
+    case Type::Array:
+    case Type::Int16Array:
+      break;
   }
   throwTypeMismatch();
 }
@@ -95,6 +132,11 @@ double Variant::toDouble() const {
     }
     case Type::Ref:
       return AutoRef(std::get<DispatchPtr>(v_)).get("").toDouble();
+    case Type::ByRef:
+      return target().toDouble();
+    case Type::Array:
+    case Type::Int16Array:
+      break;
   }
   throwTypeMismatch();
 }
@@ -113,11 +155,17 @@ std::string Variant::toText() const {
       return std::get<std::string>(v_);
     case Type::Ref:
       return AutoRef(std::get<DispatchPtr>(v_)).text();
+    case Type::ByRef:
+      return target().toText();
+    case Type::Array:
+    case Type::Int16Array:
+      break;
   }
   throwTypeMismatch();
 }
 
 const DispatchPtr& Variant::ref() const {
+  if (type() == Type::ByRef) return target().ref();
   if (type() != Type::Ref) throwInvalidVariantOperation();
   return std::get<DispatchPtr>(v_);
 }

@@ -16,18 +16,38 @@ class InterceptingDispatch final : public Dispatch {
     plain.reserve(args.size());
     for (const auto& a : args) plain.push_back(unwrap(a));
     Variant result = inner_->invoke(member, kind, plain);
-    if (result.type() == Variant::Type::Ref)
-      return Variant(DispatchPtr(std::make_shared<InterceptingDispatch>(result.ref(), hook_)));
-    return result;
+    // What the callee put into the caller's variables is seen through us too.
+    for (const auto& a : args)
+      if (a.type() == Variant::Type::ByRef) a.target() = wrap(a.target());
+    return wrap(result);
+  }
+
+ private:
+  // Objects inside arrays (an enumerator's items) are wrapped and unwrapped
+  // like any other: calls on them are seen, and they reach the application
+  // as its own. A by-reference argument is passed on as the same variable.
+  Variant wrap(const Variant& v) const {
+    if (v.type() == Variant::Type::Ref)
+      return Variant(DispatchPtr(std::make_shared<InterceptingDispatch>(v.ref(), hook_)));
+    if (v.type() != Variant::Type::Array) return v;
+    std::vector<Variant> items;
+    items.reserve(v.array().size());
+    for (const auto& item : v.array()) items.push_back(wrap(item));
+    return Variant(std::move(items));
   }
 
   static Variant unwrap(const Variant& v) {
+    if (v.type() == Variant::Type::Array) {
+      std::vector<Variant> items;
+      items.reserve(v.array().size());
+      for (const auto& item : v.array()) items.push_back(unwrap(item));
+      return Variant(std::move(items));
+    }
     if (v.type() != Variant::Type::Ref) return v;
     if (auto* w = dynamic_cast<InterceptingDispatch*>(v.ref().get())) return Variant(w->inner_);
     return v;
   }
 
- private:
   DispatchPtr inner_;
   std::shared_ptr<const CallHook> hook_;
 };

@@ -33,6 +33,8 @@ inline constexpr std::int32_t visDeselectAll = 256;
 // counts cells inherited from the master.
 inline constexpr std::int32_t visExists = -1;
 inline constexpr std::int32_t visExistsAnywhere = 0;
+// SetFormulas: the formulas are in universal syntax (as FormulaU takes them).
+inline constexpr std::int32_t visSetUniversalSyntax = 8;
 
 // The project's stencil: the legacy name the planners' drawings were made
 // with, and the name of the file we ship (Visio names a document by its file).

@@ -3,6 +3,7 @@
 #include <oleauto.h>
 
 #include <cstdio>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -17,18 +18,103 @@ const wchar_t* wide(const std::u16string& s) {
   return reinterpret_cast<const wchar_t*>(s.c_str());
 }
 
-// Frees what a VARIANT holds when it leaves scope.
-struct VariantGuard {
-  VARIANT v;
-  VariantGuard() { VariantInit(&v); }
-  ~VariantGuard() { VariantClear(&v); }
-  VariantGuard(const VariantGuard&) = delete;
-  VariantGuard& operator=(const VariantGuard&) = delete;
+[[noreturn]] void throwUnknownName(std::string_view member) {
+  throw UnknownMember(kOleSysError, "Unknown name '" + std::string(member) + "'.");
+}
+
+// The arguments of one Invoke, in COM's reverse order, with what they own.
+// Arrays go by reference (VT_BYREF | VT_ARRAY), as Visual Basic passes them
+// and as Visio declares its stream and formula arrays (SAFEARRAY pointers).
+// A by-reference value of ours goes as a reference to a variable (an array
+// variable when it holds an array, as for an out parameter), and what the
+// callee leaves there is read back into it after the call.
+class CallArgs {
+ public:
+  explicit CallArgs(const std::vector<Variant>& args) : argv_(args.size()) {
+    for (auto& a : argv_) VariantInit(&a);
+    try {
+      for (std::size_t i = 0; i < args.size(); ++i) set(args[i], argv_[args.size() - 1 - i]);
+    } catch (...) {
+      clear();
+      throw;
+    }
+  }
+  ~CallArgs() { clear(); }
+  CallArgs(const CallArgs&) = delete;
+  CallArgs& operator=(const CallArgs&) = delete;
+
+  VARIANTARG* data() { return argv_.empty() ? nullptr : argv_.data(); }
+  UINT size() const { return static_cast<UINT>(argv_.size()); }
+
+  void readBack() {
+    for (const auto& slot : slots_) {
+      if (!slot->caller) continue;
+      slot->caller->target() =
+          slot->isArray ? fromSafeArray(slot->array) : fromVariant(slot->value);
+    }
+  }
+
+ private:
+  // What a by-reference argument points at.
+  struct Slot {
+    SAFEARRAY* array = nullptr;
+    VARIANT value;
+    bool isArray = false;
+    const Variant* caller = nullptr;  // the caller's variable, for an out parameter
+    Slot() { VariantInit(&value); }
+  };
+
+  static bool isArray(const Variant& v) {
+    return v.type() == Variant::Type::Array || v.type() == Variant::Type::Int16Array;
+  }
+
+  void set(const Variant& arg, VARIANTARG& out) {
+    if (!isArray(arg) && arg.type() != Variant::Type::ByRef) return toVariant(arg, out);
+    slots_.push_back(std::make_unique<Slot>());
+    Slot& slot = *slots_.back();
+    const Variant& value = arg.value();
+    if (arg.type() == Variant::Type::ByRef) slot.caller = &arg;
+    if (isArray(value)) {
+      slot.isArray = true;
+      VARTYPE element = VT_VARIANT;
+      // An empty array variable holds no array at all, as in Visual Basic.
+      const bool empty =
+          value.type() == Variant::Type::Array ? value.array().empty() : value.int16Array().empty();
+      if (value.type() == Variant::Type::Int16Array) element = VT_I2;
+      if (!empty || !slot.caller) slot.array = toSafeArray(value, element);
+      V_VT(&out) = static_cast<VARTYPE>(VT_BYREF | VT_ARRAY | element);
+      V_ARRAYREF(&out) = &slot.array;
+      return;
+    }
+    toVariant(value, slot.value);
+    V_VT(&out) = VT_BYREF | VT_VARIANT;
+    V_VARIANTREF(&out) = &slot.value;
+  }
+
+  void clear() {
+    // A by-reference VARIANTARG owns nothing; its slot does.
+    for (auto& a : argv_) VariantClear(&a);
+    for (const auto& slot : slots_) {
+      if (slot->array) SafeArrayDestroy(slot->array);
+      VariantClear(&slot->value);
+    }
+    slots_.clear();
+  }
+
+  std::vector<VARIANTARG> argv_;
+  std::vector<std::unique_ptr<Slot>> slots_;
 };
+
+// Member names to DISPIDs.
+using DispIds = std::unordered_map<std::string, DISPID>;
 
 class ComDispatch final : public Dispatch {
  public:
-  explicit ComDispatch(IDispatch* p) : p_(p) { p_->AddRef(); }
+  // `sibling` is the table of objects of the same kind, when there is one.
+  explicit ComDispatch(IDispatch* p, std::shared_ptr<DispIds> sibling = {})
+      : p_(p), sibling_(std::move(sibling)) {
+    p_->AddRef();
+  }
   ~ComDispatch() override { p_->Release(); }
   ComDispatch(const ComDispatch&) = delete;
   ComDispatch& operator=(const ComDispatch&) = delete;
@@ -37,22 +123,15 @@ class ComDispatch final : public Dispatch {
 
   Variant invoke(std::string_view member, InvokeKind kind,
                  const std::vector<Variant>& args) override {
-    const DISPID id = member.empty() ? DISPID_VALUE : dispid(member);
+    // The enumerator has the DISPID that OLE Automation reserves for it.
+    const bool newEnum = member == kNewEnum;
+    bool borrowed = false;
+    DISPID id = member.empty() ? DISPID_VALUE : newEnum ? DISPID_NEWENUM : dispid(member, borrowed);
 
-    // Arguments go in reverse order; each is cleared when the call is over.
-    std::vector<VARIANTARG> argv(args.size());
-    for (auto& a : argv) VariantInit(&a);
-    struct Clear {
-      std::vector<VARIANTARG>& v;
-      ~Clear() {
-        for (auto& a : v) VariantClear(&a);
-      }
-    } clear{argv};
-    for (std::size_t i = 0; i < args.size(); ++i) toVariant(args[i], argv[args.size() - 1 - i]);
-
+    CallArgs argv(args);
     DISPPARAMS params{};
-    params.cArgs = static_cast<UINT>(argv.size());
-    params.rgvarg = argv.empty() ? nullptr : argv.data();
+    params.cArgs = argv.size();
+    params.rgvarg = argv.data();
     DISPID namedPut = DISPID_PROPERTYPUT;
     WORD flags = DISPATCH_METHOD;
     if (kind == InvokeKind::Get) flags = DISPATCH_PROPERTYGET | DISPATCH_METHOD;
@@ -65,26 +144,67 @@ class ComDispatch final : public Dispatch {
     VariantGuard result;
     EXCEPINFO info{};
     UINT argError = 0;
-    const HRESULT hr = p_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
-                                  kind == InvokeKind::Put ? nullptr : &result.v, &info, &argError);
+    auto call = [&] {
+      return p_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
+                        kind == InvokeKind::Put ? nullptr : &result.v, &info, &argError);
+    };
+    HRESULT hr = call();
+    // An object that is not of its siblings' kind after all: its own look-up.
+    if (hr == DISP_E_MEMBERNOTFOUND && borrowed) {
+      const DISPID own = lookUp(member);
+      if (own != id) {
+        id = own;
+        hr = call();
+      }
+    }
     if (hr == DISP_E_EXCEPTION) throwException(info, member);
+    if (hr == DISP_E_MEMBERNOTFOUND || hr == DISP_E_UNKNOWNNAME) throwUnknownName(member);
     if (FAILED(hr)) throwComError(hr, "'" + std::string(member) + "'");
+    argv.readBack();
+    if (newEnum) return enumerator(result.v);
     return fromVariant(result.v);
   }
 
  private:
-  DISPID dispid(std::string_view member) {
+  // A member's DISPID: known to this object, else to its siblings
+  // (`borrowed`), else looked up, a round trip of its own.
+  DISPID dispid(std::string_view member, bool& borrowed) {
     const std::string key(member);
     if (const auto it = ids_.find(key); it != ids_.end()) return it->second;
+    if (sibling_) {
+      if (const auto it = sibling_->find(key); it != sibling_->end()) {
+        borrowed = true;
+        return it->second;
+      }
+    }
+    const DISPID id = lookUp(member);
+    if (sibling_) sibling_->emplace(key, id);
+    return id;
+  }
+
+  DISPID lookUp(std::string_view member) {
     std::u16string name = utf8ToUtf16(member);
     LPOLESTR names[1] = {const_cast<LPOLESTR>(wide(name))};
     DISPID id = DISPID_UNKNOWN;
     const HRESULT hr = p_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-    if (hr == DISP_E_UNKNOWNNAME || hr == DISP_E_MEMBERNOTFOUND)
-      throw Error(kOleSysError, "Unknown name '" + key + "'.");
-    if (FAILED(hr)) throwComError(hr, "'" + key + "'");
-    ids_.emplace(key, id);
+    if (hr == DISP_E_UNKNOWNNAME || hr == DISP_E_MEMBERNOTFOUND) throwUnknownName(member);
+    if (FAILED(hr)) throwComError(hr, "'" + std::string(member) + "'");
+    ids_[std::string(member)] = id;
     return id;
+  }
+
+  // _NewEnum gives an IUnknown (or IDispatch) that is an IEnumVARIANT.
+  static Variant enumerator(const VARIANT& v) {
+    IUnknown* u = nullptr;
+    if (V_VT(&v) == VT_UNKNOWN) u = V_UNKNOWN(&v);
+    if (V_VT(&v) == VT_DISPATCH) u = V_DISPATCH(&v);
+    IEnumVARIANT* e = nullptr;
+    if (!u || FAILED(u->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&e))) || !e)
+      throw Error("EVariantTypeCastError",
+                  "The drawing application gave no enumerator for '" + std::string(kNewEnum) + "'");
+    DispatchPtr p = wrapEnumerator(e);
+    e->Release();
+    return Variant(p);
   }
 
   // The server's own failure: its description is the message.
@@ -103,22 +223,57 @@ class ComDispatch final : public Dispatch {
   }
 
   IDispatch* p_;
-  std::unordered_map<std::string, DISPID> ids_;
+  DispIds ids_;
+  std::shared_ptr<DispIds> sibling_;
 };
 
-[[noreturn]] void refuse(VARTYPE vt) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "0x%04X", static_cast<unsigned>(vt));
-  throw Error("EVariantTypeCastError", std::string("Could not convert variant of type (") + buf +
-                                           ") from the drawing " +
-                                           "application into a value the program reads");
-}
+// IEnumVARIANT as the seam's enumerator: Next(n) in one round trip.
+//
+// Each member name is looked up once for all the items it gives, not once
+// per item: looking a name up is a round trip of its own, as long as the
+// call itself, and a walk over a page calls one or two members on every
+// shape. A collection's items are objects of one kind (a Shapes
+// collection holds Shape objects, which answer with the DISPIDs of one
+// dispatch interface); an item that answers a borrowed DISPID with "member
+// not found" looks the name up itself.
+class ComEnumerator final : public Dispatch {
+ public:
+  explicit ComEnumerator(IEnumVARIANT* e) : e_(e) { e_->AddRef(); }
+  ~ComEnumerator() override { e_->Release(); }
+  ComEnumerator(const ComEnumerator&) = delete;
+  ComEnumerator& operator=(const ComEnumerator&) = delete;
 
-Variant changedTo(const VARIANT& value, VARTYPE to) {
-  VariantGuard v;
-  if (FAILED(VariantChangeType(&v.v, const_cast<VARIANT*>(&value), 0, to))) refuse(V_VT(&value));
-  return fromVariant(v.v);
-}
+  Variant invoke(std::string_view member, InvokeKind, const std::vector<Variant>& args) override {
+    if (member != kEnumNext) throwUnknownName(member);
+    const std::int32_t wanted = args.empty() ? 1 : args[0].toInt();
+    if (wanted < 0) throw Error(errkind::kInvalidVariantOp, "A negative count of items.");
+    std::vector<VARIANT> got(static_cast<std::size_t>(wanted));
+    for (auto& v : got) VariantInit(&v);
+    ULONG fetched = 0;
+    const HRESULT hr =
+        wanted == 0 ? S_OK : e_->Next(static_cast<ULONG>(wanted), got.data(), &fetched);
+    struct Clear {
+      std::vector<VARIANT>& v;
+      ~Clear() {
+        for (auto& a : v) VariantClear(&a);
+      }
+    } clear{got};
+    if (FAILED(hr)) throwComError(hr, "'" + std::string(kEnumNext) + "'");
+    std::vector<Variant> items;
+    items.reserve(fetched);
+    for (ULONG i = 0; i < fetched && i < got.size(); ++i) {
+      if (V_VT(&got[i]) == VT_DISPATCH && V_DISPATCH(&got[i]))
+        items.emplace_back(DispatchPtr(std::make_shared<ComDispatch>(V_DISPATCH(&got[i]), ids_)));
+      else
+        items.push_back(fromVariant(got[i]));
+    }
+    return Variant(std::move(items));
+  }
+
+ private:
+  IEnumVARIANT* e_;
+  std::shared_ptr<DispIds> ids_ = std::make_shared<DispIds>();
+};
 
 }  // namespace
 
@@ -127,114 +282,14 @@ DispatchPtr wrap(IDispatch* object) {
   return std::make_shared<ComDispatch>(object);
 }
 
+DispatchPtr wrapEnumerator(IEnumVARIANT* enumerator) {
+  if (!enumerator) return {};
+  return std::make_shared<ComEnumerator>(enumerator);
+}
+
 IDispatch* unwrap(const DispatchPtr& object) {
   auto* com = dynamic_cast<ComDispatch*>(object.get());
   return com ? com->raw() : nullptr;
-}
-
-BSTR toBstr(std::string_view text) {
-  const std::u16string w = utf8ToUtf16(text);
-  BSTR b = SysAllocStringLen(wide(w), static_cast<UINT>(w.size()));
-  if (!b) throw Error(kOleSysError, "Out of memory for a text of the drawing application.");
-  return b;
-}
-
-std::string fromBstr(BSTR text) {
-  if (!text) return {};
-  return utf16ToUtf8(
-      std::u16string_view(reinterpret_cast<const char16_t*>(text), SysStringLen(text)));
-}
-
-void toVariant(const Variant& value, VARIANT& out) {
-  VariantInit(&out);
-  switch (value.type()) {
-    case Variant::Type::Empty:
-      return;
-    case Variant::Type::Bool:
-      V_VT(&out) = VT_BOOL;
-      V_BOOL(&out) = value.toBool() ? VARIANT_TRUE : VARIANT_FALSE;
-      return;
-    case Variant::Type::Int:
-      V_VT(&out) = VT_I4;
-      V_I4(&out) = value.toInt();
-      return;
-    case Variant::Type::Double:
-      V_VT(&out) = VT_R8;
-      V_R8(&out) = value.toDouble();
-      return;
-    case Variant::Type::Text:
-      V_BSTR(&out) = toBstr(value.toText());
-      V_VT(&out) = VT_BSTR;
-      return;
-    case Variant::Type::Ref: {
-      IDispatch* p = unwrap(value.ref());
-      if (!p)
-        throw Error(errkind::kInvalidVariantOp,
-                    "Only objects of the drawing application can be passed to it.");
-      p->AddRef();
-      V_VT(&out) = VT_DISPATCH;
-      V_DISPATCH(&out) = p;
-      return;
-    }
-  }
-}
-
-Variant fromVariant(const VARIANT& value) {
-  const VARTYPE vt = V_VT(&value);
-  if (vt & VT_BYREF) {
-    VariantGuard direct;
-    if (FAILED(VariantCopyInd(&direct.v, const_cast<VARIANT*>(&value)))) refuse(vt);
-    return fromVariant(direct.v);
-  }
-  switch (vt) {
-    case VT_EMPTY:
-    case VT_NULL:
-      return {};
-    case VT_BOOL:
-      return Variant(V_BOOL(&value) != VARIANT_FALSE);
-    case VT_I2:
-      return Variant(static_cast<std::int32_t>(V_I2(&value)));
-    case VT_I4:
-      return Variant(static_cast<std::int32_t>(V_I4(&value)));
-    case VT_R4:
-      return Variant(static_cast<double>(V_R4(&value)));
-    case VT_R8:
-      return Variant(V_R8(&value));
-    case VT_BSTR:
-      return Variant(fromBstr(V_BSTR(&value)));
-    case VT_DISPATCH:
-      return Variant(wrap(V_DISPATCH(&value)));
-    case VT_UNKNOWN: {
-      IUnknown* u = V_UNKNOWN(&value);
-      if (!u) return {};
-      IDispatch* d = nullptr;
-      if (FAILED(u->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d))) || !d) refuse(vt);
-      DispatchPtr p = wrap(d);
-      d->Release();
-      return Variant(p);
-    }
-    case VT_I1:
-    case VT_UI1:
-    case VT_UI2:
-    case VT_UI4:
-    case VT_I8:
-    case VT_UI8:
-    case VT_INT:
-    case VT_UINT: {
-      // Small integers stay integers; larger ones become doubles, as
-      // Delphi's variants widen them.
-      VariantGuard v;
-      if (SUCCEEDED(VariantChangeType(&v.v, const_cast<VARIANT*>(&value), 0, VT_I4)))
-        return fromVariant(v.v);
-      return changedTo(value, VT_R8);
-    }
-    case VT_CY:
-    case VT_DECIMAL:
-    case VT_DATE:
-      return changedTo(value, VT_R8);
-    default:
-      refuse(vt);
-  }
 }
 
 std::string systemMessage(HRESULT hr) {

@@ -21,11 +21,23 @@ DispatchPtr wrap(IDispatch* object);
 // The IDispatch behind a seam object made by wrap(), or nullptr.
 IDispatch* unwrap(const DispatchPtr& object);
 
+// A collection's enumerator as a seam object: its member "Next" (kEnumNext)
+// with a count gives an array of up to that many items. Takes a reference.
+DispatchPtr wrapEnumerator(IEnumVARIANT* enumerator);
+
 // Our variant as a VARIANT (the caller clears it) and back. A reference must
-// be a COM object; anything COM has that we have not is converted through
-// VariantChangeType or refused with a clear error.
+// be a COM object; an array becomes a SAFEARRAY (of VARIANT, or of VT_I2 for
+// 16-bit integers); anything COM has that we have not is converted through
+// VariantChangeType or refused with a clear error. A by-reference value is
+// an argument only: see the dispatch's invoke.
 void toVariant(const Variant& value, VARIANT& out);
 Variant fromVariant(const VARIANT& value);
+
+// An array of ours as a new one-dimensional SAFEARRAY (the caller destroys
+// it), with the element type it has in COM; and a SAFEARRAY back (null gives
+// an empty array).
+SAFEARRAY* toSafeArray(const Variant& array, VARTYPE& elementType);
+Variant fromSafeArray(const SAFEARRAY* array);
 
 // UTF-8 to a new BSTR (the caller frees it) and back.
 BSTR toBstr(std::string_view text);
@@ -39,5 +51,14 @@ bool serverGone(HRESULT hr);
 
 // Raises the error for a failed call of `what`.
 [[noreturn]] void throwComError(HRESULT hr, const std::string& what);
+
+// Frees what a VARIANT holds when it leaves scope.
+struct VariantGuard {
+  VARIANT v;
+  VariantGuard() { VariantInit(&v); }
+  ~VariantGuard() { VariantClear(&v); }
+  VariantGuard(const VariantGuard&) = delete;
+  VariantGuard& operator=(const VariantGuard&) = delete;
+};
 
 }  // namespace tw::com

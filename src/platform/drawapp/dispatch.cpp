@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cell_streams.h"
 #include "platform/automation/visio.h"
 #include "platform/error.h"
 #include "platform/text/text.h"
@@ -40,15 +41,22 @@ class Obj : public Dispatch {
 
  protected:
   [[noreturn]] static void unknown(std::string_view member, const char* what) {
-    oleError("Unknown name '" + std::string(member) + "': " + what + " has no such member.");
+    throw UnknownMember(errkind::kOle, "Unknown name '" + std::string(member) + "': " + what +
+                                           " has no such member.");
   }
   [[noreturn]] static void badArgs() { oleError(visio_error::kInvalidParameter); }
   [[noreturn]] static void readOnly(std::string_view member) {
     oleError("Property '" + std::string(member) + "' is read-only.");
   }
+  // An argument passed by reference reads as the value it refers to.
   static const Variant& arg(const Args& a, std::size_t i) {
     if (i >= a.size()) badArgs();
-    return a[i];
+    return a[i].value();
+  }
+  // The caller's variable that an out parameter fills.
+  static Variant& out(const Args& a, std::size_t i) {
+    if (i >= a.size() || a[i].type() != Variant::Type::ByRef) badArgs();
+    return a[i].target();
   }
   static void noPut(std::string_view member, InvokeKind k) {
     if (k == InvokeKind::Put) readOnly(member);
@@ -203,6 +211,32 @@ std::vector<ConnectData> connectsOf(const PageM& page, const std::vector<pugi::x
 
 // ------------------------------------------------------------------ shapes
 
+// What a Shapes collection's _NewEnum gives: its shapes as they were then,
+// handed out by Next in blocks; shapes deleted meanwhile are passed over.
+class ShapesEnumD final : public Obj {
+ public:
+  ShapesEnumD(std::shared_ptr<Model> m, std::vector<std::shared_ptr<ShapeM>> shapes)
+      : Obj(std::move(m)), shapes_(std::move(shapes)) {}
+  Variant invoke(std::string_view member, InvokeKind kind, const Args& args) override {
+    noPut(member, kind);
+    if (is(member, kEnumNext)) {
+      const std::int32_t wanted = arg(args, 0).toInt();
+      if (wanted < 0) badArgs();
+      std::vector<Variant> items;
+      while (next_ < shapes_.size() && items.size() < static_cast<std::size_t>(wanted)) {
+        const std::shared_ptr<ShapeM>& s = shapes_[next_++];
+        if (!s->deleted) items.emplace_back(makeShape(m_, s));
+      }
+      return Variant(std::move(items));
+    }
+    unknown(member, "Enumerator");
+  }
+
+ private:
+  std::vector<std::shared_ptr<ShapeM>> shapes_;
+  std::size_t next_ = 0;
+};
+
 class ShapesD final : public Obj {
  public:
   ShapesD(std::shared_ptr<Model> m, PageM* page, std::shared_ptr<ShapeM> group)
@@ -211,6 +245,14 @@ class ShapesD final : public Obj {
     noPut(member, kind);
     if (is(member, "Count"))
       return static_cast<std::int32_t>(group_ ? group_->children.size() : page_->top.size());
+    if (is(member, kNewEnum)) {
+      std::vector<std::shared_ptr<ShapeM>> items;
+      if (group_)
+        items = group_->children;
+      else
+        items.assign(page_->top.begin(), page_->top.end());
+      return Variant(std::make_shared<ShapesEnumD>(m_, std::move(items)));
+    }
     if (is(member, "Item") || is(member, "ItemU") || member.empty()) {
       const Variant& a = arg(args, 0);
       if (isIndex(a)) {
@@ -274,6 +316,12 @@ class ShapeD final : public Obj {
       if (!a || !m_->cellExists(*s_, *a, false)) oleError(visio_error::kNoSuchCell);
       return Variant(std::make_shared<CellD>(m_, s_, *a));
     }
+    if (is(member, "GetFormulasU")) {
+      out(args, 1) = getFormulas(*m_, {nullptr, s_.get()}, arg(args, 0));
+      return {};
+    }
+    if (is(member, "SetFormulas"))
+      return setFormulas(*m_, {nullptr, s_.get()}, arg(args, 0), arg(args, 1));
     if (is(member, "CellExists") || is(member, "CellExistsU")) {
       std::optional<CellAddr> a = m_->addrFromName(arg(args, 0).toText());
       const bool locally = args.size() > 1 && args[1].toInt() != 0;
@@ -402,6 +450,12 @@ class PageD final : public Obj {
     if (is(member, "ID")) return p_->entry.attribute("ID").as_int();
     if (is(member, "Shapes")) return collection(std::make_shared<ShapesD>(m_, p_, nullptr), args);
     if (is(member, "Document")) return makeDoc(m_, p_->doc);
+    if (is(member, "GetFormulasU")) {
+      out(args, 1) = getFormulas(*m_, {p_, nullptr}, arg(args, 0));
+      return {};
+    }
+    if (is(member, "SetFormulas"))
+      return setFormulas(*m_, {p_, nullptr}, arg(args, 0), arg(args, 1));
     if (is(member, "Drop")) {
       auto* master = dynamic_cast<MasterD*>(arg(args, 0).ref().get());
       if (!master) oleError(visio_error::kInappropriateTarget);
@@ -584,7 +638,31 @@ class ApplicationD final : public Obj {
  public:
   using Obj::Obj;
   Variant invoke(std::string_view member, InvokeKind kind, const Args& args) override {
+    if (is(member, "ScreenUpdating")) {
+      if (kind != InvokeKind::Put) return m_->screenUpdating ? -1 : 0;  // True, as Visio's Integer
+      m_->screenUpdating = arg(args, args.size() - 1).toBool();
+      m_->undoLog.push_back(m_->screenUpdating ? "screen on" : "screen off");
+      return {};
+    }
     noPut(member, kind);
+    if (is(member, "BeginUndoScope")) {
+      const std::int32_t id = m_->nextScopeId++;
+      const std::string name = arg(args, 0).toText();
+      m_->openScopes.emplace_back(id, name);
+      m_->undoLog.push_back("begin " + name);
+      return id;
+    }
+    if (is(member, "EndUndoScope")) {
+      // Scopes must balance: only the innermost open one can end. Visio does
+      // not say how it refuses another; this model calls it a bad parameter.
+      // An uncommitted end is noted; this model keeps no undo to roll back.
+      const std::int32_t id = arg(args, 0).toInt();
+      const bool commit = arg(args, 1).toBool();
+      if (m_->openScopes.empty() || m_->openScopes.back().first != id) badArgs();
+      m_->undoLog.push_back("end " + m_->openScopes.back().second + (commit ? "" : " cancelled"));
+      m_->openScopes.pop_back();
+      return {};
+    }
     if (is(member, "ActiveWindow")) return Variant(std::make_shared<WindowD>(m_));
     if (is(member, "ActivePage")) return makePage(m_, m_->activePage);
     if (is(member, "ActiveDocument")) return makeDoc(m_, m_->drawing.get());

@@ -101,6 +101,18 @@ AutoRef DrawingApp::application() const {
   return AutoRef(makeApplication(model_));
 }
 
+const std::vector<std::string>& DrawingApp::undoLog() const {
+  return model_->undoLog;
+}
+
+std::size_t DrawingApp::openUndoScopes() const {
+  return model_->openScopes.size();
+}
+
+bool DrawingApp::screenUpdating() const {
+  return model_->screenUpdating;
+}
+
 void writeStencil(vsdx::Package& package) {
   const std::string doc = "/visio/document.xml";
   const std::string masters = "/visio/masters/masters.xml";

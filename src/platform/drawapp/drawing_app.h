@@ -73,6 +73,15 @@ class DrawingApp {
   // The application object (Documents, ActiveWindow, ActivePage).
   AutoRef application() const;
 
+  // What commands did with undo scopes and screen updating, in order:
+  // "begin NAME" and "end NAME" (or "end NAME cancelled") for each scope
+  // opened and closed through BeginUndoScope and EndUndoScope, "screen off"
+  // and "screen on" for each setting of ScreenUpdating.
+  const std::vector<std::string>& undoLog() const;
+  // Undo scopes opened and not closed yet.
+  std::size_t openUndoScopes() const;
+  bool screenUpdating() const;
+
  private:
   explicit DrawingApp(std::shared_ptr<Model> model);
   std::shared_ptr<Model> model_;

@@ -147,6 +147,7 @@ void Model::loadDoc(Doc& doc, const vsdx::Package& pkg, const std::string& docPa
 void Model::indexPage(PageM& page) {
   page.top.clear();
   page.byId.clear();
+  page.repeatedIds.clear();
   page.byName.clear();
   page.connectsFrom.clear();
   page.connectsTo.clear();
@@ -184,7 +185,10 @@ void Model::indexShape(PageM& page, ShapeM* parent, pugi::xml_node node, MasterM
   s->master = m;
   page.maxId = std::max(page.maxId, s->id);
   page.byName.emplace(s->name(), s);
-  page.byId[s->id] = s;
+  if (!page.byId.emplace(s->id, s).second) {
+    page.repeatedIds.insert(s->id);
+    page.byId[s->id] = s;  // the last one, as before
+  }
   if (parent)
     parent->children.push_back(s);
   else

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/vsdx/package.h"
@@ -82,6 +83,9 @@ struct PageM {
   std::unique_ptr<XmlPart> part;
   std::deque<std::shared_ptr<ShapeM>> top;  // the page's Shapes, back to front
   std::unordered_map<std::int32_t, std::shared_ptr<ShapeM>> byId;  // every shape, sub-shapes too
+  // IDs that more than one shape of a damaged drawing carries: no ID names
+  // one of them for sure.
+  std::unordered_set<std::int32_t> repeatedIds;
   std::unordered_map<std::string, std::shared_ptr<ShapeM>> byName;
   std::unordered_map<std::int32_t, std::vector<pugi::xml_node>> connectsFrom;  // by FromSheet
   std::unordered_map<std::int32_t, std::vector<pugi::xml_node>> connectsTo;    // by ToSheet
@@ -130,6 +134,15 @@ class Model {
   PageM* activePage = nullptr;
   std::vector<std::shared_ptr<ShapeM>> selection;
   bool changed = false;
+
+  // The application's undo scopes (ID and name, innermost last) and whether
+  // it updates the screen. Every opening and closing of a scope and every
+  // setting of screen updating is also noted in undoLog, in order, so that
+  // tests can see what a command did with them.
+  std::vector<std::pair<std::int32_t, std::string>> openScopes;
+  std::int32_t nextScopeId = 1;
+  bool screenUpdating = true;
+  std::vector<std::string> undoLog;
 
   std::uint64_t newSerial() { return nextSerial_++; }
 

@@ -23,6 +23,18 @@ struct Echo : Dispatch {
       return Variant(DispatchPtr(child));
     }
     if (member == "Same") return args.at(0);
+    // An enumerator's block: this object's child twice.
+    if (member == "Next") {
+      if (!child) child = std::make_shared<Echo>();
+      return Variant(
+          std::vector<Variant>{Variant(DispatchPtr(child)), Variant(DispatchPtr(child))});
+    }
+    // Fills the caller's variable with the child.
+    if (member == "Fill") {
+      if (!child) child = std::make_shared<Echo>();
+      args.at(0).target() = Variant(DispatchPtr(child));
+      return {};
+    }
     if (member == "Fail") throw Error(errkind::kOle, "Inexistent cell row.");
     if (member.empty()) return Variant("echo");
     return {};
@@ -99,6 +111,23 @@ TEST(Variant, Conversions) {
   EXPECT_EQ(Variant(DispatchPtr(std::make_shared<Echo>())).toText(), "echo");
 }
 
+TEST(Variant, ArraysAndVariablesPassedByReference) {
+  const Variant texts(std::vector<Variant>{"a", std::int32_t{2}});
+  EXPECT_EQ(texts.type(), Variant::Type::Array);
+  EXPECT_EQ(texts.array().at(1).toInt(), 2);
+  EXPECT_EQ(Variant(std::vector<std::int16_t>{1, -1}).int16Array().at(1), -1);
+  EXPECT_THROW(texts.toText(), Error);
+  EXPECT_THROW(Variant("x").array(), Error);
+
+  // Copies of a by-reference value share its variable; it reads as its value.
+  const Variant var = Variant::byRef(Variant(std::int32_t{5}));
+  const Variant copy = var;
+  copy.target() = Variant("17");
+  EXPECT_EQ(var.toInt(), 17);
+  EXPECT_EQ(var.value(), Variant("17"));
+  EXPECT_THROW(Variant("x").target(), Error);
+}
+
 TEST(CountCalls, CountsThroughReturnedObjectsAndUnwrapsArguments) {
   auto echo = std::make_shared<Echo>();
   auto counter = std::make_shared<CallCounter>();
@@ -112,6 +141,24 @@ TEST(CountCalls, CountsThroughReturnedObjectsAndUnwrapsArguments) {
   EXPECT_EQ(echo->lastArgs.at(0).ref(), DispatchPtr(echo->child));
   EXPECT_EQ(counter->calls, 4u);
   EXPECT_EQ(countCalls(nullptr, counter), nullptr);
+}
+
+// Objects in an enumerator's block, and put into the caller's variable, are
+// seen through the wrapper too, so that calls on them count.
+TEST(CountCalls, CountsThroughObjectsInArraysAndVariables) {
+  auto echo = std::make_shared<Echo>();
+  auto counter = std::make_shared<CallCounter>();
+  AutoRef counted(countCalls(echo, counter));
+  const Variant block = counted.call("Next", {std::int32_t{2}});
+  for (const Variant& item : block.array()) AutoRef::fromVariant(item).get("Name");
+  EXPECT_EQ(counter->calls, 3u);
+  const Variant var = Variant::byRef();
+  counted.call("Fill", {var});
+  AutoRef::fromVariant(var.target()).get("Name");
+  EXPECT_EQ(counter->calls, 5u);
+  // Passed back inside an array, a wrapped object reaches the application as its own.
+  counted.get("Same", {block});
+  EXPECT_EQ(echo->lastArgs.at(0).array().at(0).ref(), DispatchPtr(echo->child));
 }
 
 }  // namespace
