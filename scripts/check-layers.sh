@@ -9,18 +9,19 @@
 #               strtoint. No Qt.
 #   drawing/    event shapes, renumbering, predecessors. No Qt; uses only the
 #               seam (platform/automation, platform/text, platform/error.h).
-#   data/db/    the reference database and the rights record. Qt Core only;
-#               reports to the user through data/db/warnings.h, shows nothing.
+#   db/         the reference database and the rights record. Qt Core only;
+#               reports to the user through db/warnings.h, shows nothing.
 #   ui/         message boxes, the grid, form placement, the About box. Of the
 #               data layer it knows only the warnings interface it shows.
-#   data/select/ the selection dialog: a form over data/db and ui/.
+#   select/     the selection dialog: a form over db/ and ui/.
 #   editor/     the event editor.
-#   app/        start-up and the file backend.
+#   cli/        the command line and the file backend.
+#   app/        start-up.
 #   tools/      the drawing-file tools (plan builder, stencil writer), above
 #               the core; no Qt.
 # The internals of the in-process application and of the .vsdx reader
 # (platform/drawapp/, platform/vsdx/) are for platform/ itself and for the two
-# that open and save drawing files: app/ (the file backend) and tools/.
+# that open and save drawing files: cli/ (the file backend) and tools/.
 # Tests, benchmarks and fuzz targets are not checked: they reach in on purpose.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,10 +38,11 @@ layer_of() {
   case $1 in
     src/platform/*) echo platform ;;
     src/drawing/*) echo drawing ;;
-    src/data/db/*) echo db ;;
-    src/data/select/*) echo select ;;
+    src/db/*) echo db ;;
+    src/select/*) echo select ;;
     src/ui/*) echo ui ;;
     src/editor/*) echo editor ;;
+    src/cli/*) echo cli ;;
     src/app/*) echo app ;;
     src/tools/*) echo tools ;;
     *) echo other ;;
@@ -59,37 +61,37 @@ forbidden() {
   case $layer in
     platform)
       [ $qt = 1 ] && echo "Qt in platform/"
-      case $inc in '"drawing/'* | '"data/'* | '"ui/'* | '"editor/'* | '"app/'* | '"tools/'*)
+      case $inc in '"drawing/'* | '"db/'* | '"select/'* | '"ui/'* | '"editor/'* | '"cli/'* | '"app/'* | '"tools/'*)
         echo "platform/ uses a layer above it" ;;
       esac ;;
     drawing)
       [ $qt = 1 ] && echo "Qt in drawing/"
       [ $internals = 1 ] && echo "drawing/ reaches into the drawing application's internals"
-      case $inc in '"data/'* | '"ui/'* | '"editor/'* | '"app/'* | '"tools/'*)
+      case $inc in '"db/'* | '"select/'* | '"ui/'* | '"editor/'* | '"cli/'* | '"app/'* | '"tools/'*)
         echo "drawing/ uses a layer above it" ;;
       esac ;;
     db)
-      [ $internals = 1 ] && echo "data/db/ reaches into the drawing application's internals"
-      case $inc in '"ui/'* | '"editor/'* | '"app/'* | '"data/select/'* | '"tools/'*)
-        echo "data/db/ uses a layer above it" ;;
+      [ $internals = 1 ] && echo "db/ reaches into the drawing application's internals"
+      case $inc in '"ui/'* | '"editor/'* | '"cli/'* | '"app/'* | '"select/'* | '"tools/'*)
+        echo "db/ uses a layer above it" ;;
       esac ;;
     ui)
       [ $internals = 1 ] && echo "ui/ reaches into the drawing application's internals"
       case $inc in
-        '"data/db/warnings.h"') ;;
-        '"data/'* | '"editor/'* | '"app/'* | '"tools/'*) echo "ui/ uses a layer above it" ;;
+        '"db/warnings.h"') ;;
+        '"db/'* | '"select/'* | '"editor/'* | '"cli/'* | '"app/'* | '"tools/'*) echo "ui/ uses a layer above it" ;;
       esac ;;
     select)
-      [ $internals = 1 ] && echo "data/select/ reaches into the drawing application's internals"
-      case $inc in '"editor/'* | '"app/'* | '"tools/'*)
-        echo "data/select/ uses a layer above it" ;;
+      [ $internals = 1 ] && echo "select/ reaches into the drawing application's internals"
+      case $inc in '"editor/'* | '"cli/'* | '"app/'* | '"tools/'*)
+        echo "select/ uses a layer above it" ;;
       esac ;;
     editor)
       [ $internals = 1 ] && echo "editor/ reaches into the drawing application's internals"
-      case $inc in '"app/'* | '"tools/'*) echo "editor/ uses a layer above it" ;; esac ;;
+      case $inc in '"cli/'* | '"app/'* | '"tools/'*) echo "editor/ uses a layer above it" ;; esac ;;
     tools)
       [ $qt = 1 ] && echo "Qt in a drawing-file tool"
-      case $inc in '"data/'* | '"ui/'* | '"editor/'* | '"app/'*)
+      case $inc in '"db/'* | '"select/'* | '"ui/'* | '"editor/'* | '"cli/'* | '"app/'*)
         echo "a drawing-file tool uses the program's Qt layers" ;;
       esac ;;
   esac
@@ -138,11 +140,11 @@ if [ -n "$build" ]; then
           why="drawing/ links what it may not use"
         [[ $to == Qt6::* ]] && why="drawing/ links Qt" ;;
       tw_db | tw_db_warnings)
-        [[ $to =~ ^(tw_ui|tw_select|tw_editor|tw_app|$internals)$ ]] && why="data/db/ links what it may not use" ;;
+        [[ $to =~ ^(tw_ui|tw_select|tw_editor|tw_app|$internals)$ ]] && why="db/ links what it may not use" ;;
       tw_ui)
         [[ $to =~ ^(tw_db|tw_select|tw_editor|tw_app|$internals)$ ]] && why="ui/ links what it may not use" ;;
       tw_select)
-        [[ $to =~ ^(tw_editor|tw_app|$internals)$ ]] && why="data/select/ links what it may not use" ;;
+        [[ $to =~ ^(tw_editor|tw_app|$internals)$ ]] && why="select/ links what it may not use" ;;
       tw_editor)
         [[ $to =~ ^(tw_app|$internals)$ ]] && why="editor/ links what it may not use" ;;
     esac

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "data/db/database.h"
-#include "data/db/query.h"
+#include "db/database.h"
+#include "db/query.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "data/db/database.h"
-#include "data/select/unit_core_selectform.h"
+#include "db/database.h"
+#include "select/unit_core_selectform.h"
 
 namespace {
 

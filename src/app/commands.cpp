@@ -1,6 +1,6 @@
 #include "startup.h"
 
-#include "data/db/unit_dm.h"
+#include "db/unit_dm.h"
 #include "editor/procedure_edit.h"
 #include "ui/messages.h"
 #include "ui/unit_splash.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/backends.h"
-#include "app/command_line.h"
+#include "cli/backends.h"
+#include "cli/command_line.h"
 #include "app/qt_platform.h"
 #include "app/registration.h"
 #include "app/startup.h"

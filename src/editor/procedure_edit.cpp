@@ -13,7 +13,7 @@
 #include "editor/balloon_hints.h"
 #include "editor/check_list.h"
 #include "editor/fields.h"
-#include "data/db/unit_dm.h"
+#include "db/unit_dm.h"
 #include "editor/reference.h"
 #include "ui/messages.h"
 #include "ui_procedure_edit.h"

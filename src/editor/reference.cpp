@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "data/db/unit_dm.h"
-#include "data/db/zam.h"
-#include "data/select/unit_core_selectform.h"
+#include "db/unit_dm.h"
+#include "db/zam.h"
+#include "select/unit_core_selectform.h"
 #include "ui/messages.h"
 
 namespace tw {

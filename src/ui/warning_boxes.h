@@ -1,7 +1,7 @@
 #pragma once
 // The data layer's warnings shown as message boxes: a warning or information
 // box with the caption and text given, an error through the default error report.
-#include "data/db/warnings.h"
+#include "db/warnings.h"
 
 namespace tw {
 

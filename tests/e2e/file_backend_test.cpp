@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app/backends.h"
+#include "cli/backends.h"
 #include "app/startup.h"
 #include "drawing/events.h"
 #include "platform/drawapp/drawing_app.h"

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <functional>
 
-#include "data/db/unit_dm.h"
-#include "data/db/zam.h"
+#include "db/unit_dm.h"
+#include "db/zam.h"
 #include "../drawing/drawing_fixture.h"
 #include "editor/procedure_edit.h"
 #include "qstring_print.h"

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QStandardPaths>
 
-#include "data/select/unit_core_selectform.h"
+#include "select/unit_core_selectform.h"
 #include "editor_fixture.h"
 
 namespace tw::test {

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QStandardPaths>
 
-#include "data/select/unit_core_selectform.h"
+#include "select/unit_core_selectform.h"
 #include "editor/balloon_hints.h"
 #include "editor_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <vector>
 
-#include "data/db/warnings.h"
+#include "db/warnings.h"
 #include "platform/error.h"
 
 namespace tw::test {

@@ -4,8 +4,8 @@
 // the same executable (CMakeLists.txt).
 #include <QStringList>
 
-#include "data/db/query.h"
-#include "data/db/zam.h"
+#include "db/query.h"
+#include "db/zam.h"
 #include "db_fixture.h"
 #include "editor/reference.h"
 #include "platform/error.h"

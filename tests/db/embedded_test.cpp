@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "data/db/embedded.h"
-#include "data/db/fbloader.h"
+#include "db/embedded.h"
+#include "db/fbloader.h"
 #include "platform/error.h"
 
 namespace tw::test {

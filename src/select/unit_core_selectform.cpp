@@ -5,8 +5,8 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
-#include "data/db/database.h"
-#include "data/db/unit_dm.h"
+#include "db/database.h"
+#include "db/unit_dm.h"
 #include "platform/error.h"
 #include "ui/messages.h"
 #include "ui/vclfont.h"

@@ -1,6 +1,6 @@
-#include "data/db/zam.h"
+#include "db/zam.h"
 
-#include "data/db/query.h"
+#include "db/query.h"
 #include "db_fixture.h"
 #include "platform/error.h"
 

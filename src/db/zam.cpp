@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 
-#include "data/db/query.h"
-#include "data/db/unit_dm.h"
+#include "db/query.h"
+#include "db/unit_dm.h"
 #include "platform/error.h"
-#include "data/db/warnings.h"
+#include "db/warnings.h"
 
 namespace tw {
 

@@ -1,4 +1,4 @@
-#include "data/db/codepage.h"
+#include "db/codepage.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "data/db/query.h"
+#include "db/query.h"
 #include "ui/dbcolorgrideh.h"
 #include "ui/formstorageex.h"
 

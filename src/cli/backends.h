@@ -4,7 +4,7 @@
 #include <iosfwd>
 #include <memory>
 
-#include "app/command_line.h"
+#include "cli/command_line.h"
 #include "platform/automation/backend.h"
 
 namespace tw {

@@ -1,4 +1,4 @@
-#include "data/db/query.h"
+#include "db/query.h"
 
 #include "db_fixture.h"
 #include "platform/error.h"

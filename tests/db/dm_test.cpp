@@ -1,7 +1,7 @@
 #include <QDir>
 #include <QProcess>
 
-#include "data/db/query.h"
+#include "db/query.h"
 
 #include "db_fixture.h"
 

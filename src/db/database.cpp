@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "data/db/embedded.h"
+#include "db/embedded.h"
 #include "database_impl.h"
 #include "platform/error.h"
 #include "platform/process/termination.h"

@@ -3,7 +3,7 @@
 // from "tarnwick.ini" beside the executable.
 #include <QString>
 
-#include "data/db/database.h"
+#include "db/database.h"
 
 namespace tw {
 

@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "data/db/settings.h"
-#include "data/db/warnings.h"
+#include "db/settings.h"
+#include "db/warnings.h"
 
 namespace tw {
 

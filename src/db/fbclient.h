@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "data/db/codepage.h"
+#include "db/codepage.h"
 
 namespace tw::db::fb {
 

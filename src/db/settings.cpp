@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "data/db/codepage.h"
+#include "db/codepage.h"
 #include "platform/error.h"
 
 namespace tw::db {

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <clocale>
 
-#include "data/db/codepage.h"
-#include "data/db/unit_dm.h"
+#include "db/codepage.h"
+#include "db/unit_dm.h"
 #include "recording_warnings.h"
 
 namespace tw::test {

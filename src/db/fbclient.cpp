@@ -4,7 +4,7 @@
 #include <atomic>
 #include <string>
 
-#include "data/db/fbloader.h"
+#include "db/fbloader.h"
 #include "platform/error.h"
 
 namespace tw::db::fb {

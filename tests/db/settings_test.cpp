@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/db/settings.h"
+#include "db/settings.h"
 
 namespace tw::db {
 namespace {

@@ -3,8 +3,8 @@
 // (scripts/db/firebird-server.sh start puts one there).
 #include <cstdlib>
 
-#include "data/db/query.h"
-#include "data/db/zam.h"
+#include "db/query.h"
+#include "db/zam.h"
 #include "db_fixture.h"
 #include "platform/error.h"
 

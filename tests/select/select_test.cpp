@@ -14,10 +14,10 @@
 #include <QTimer>
 #include <functional>
 
-#include "data/db/database.h"
-#include "data/select/unit_core_selectform.h"
+#include "db/database.h"
+#include "select/unit_core_selectform.h"
 #include "platform/error.h"
-#include "../../ui/qtapp.h"
+#include "../ui/qtapp.h"
 
 namespace tw {
 namespace {
