@@ -10,9 +10,10 @@ namespace {
 
 using ::testing::HasSubstr;
 
-std::vector<std::string> withProgram(std::vector<std::string> args) {
-  args.insert(args.begin(), "/opt/tarnwick/tarnwick");
-  return args;
+std::vector<std::string> withProgram(const std::vector<std::string>& args) {
+  std::vector<std::string> line{"/opt/tarnwick/tarnwick"};
+  line.insert(line.end(), args.begin(), args.end());
+  return line;
 }
 
 TEST(CommandLine, IsReadIntoOneStructure) {
