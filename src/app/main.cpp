@@ -2,9 +2,11 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/answers.h"
 #include "cli/backends.h"
 #include "cli/command_line.h"
 #include "app/qt_platform.h"
@@ -14,30 +16,9 @@
 #include "platform/com/console.h"
 #endif
 #include "platform/process/termination.h"
-#include "platform/version/verinfo.h"
 #include "ui/application.h"
 #include "ui/messages.h"
 #include "ui/warning_boxes.h"
-
-namespace {
-
-// --help and --version answer without a display or a drawing.
-int printVersion() {
-  const std::string version = tw::GetExeVersion();
-  if (version.empty()) {
-    std::cerr << "tarnwick: the program's version block cannot be read.\n";
-    return 1;
-  }
-  std::cout << "tarnwick " << version << "\n" << std::flush;
-  return std::cout ? 0 : 1;
-}
-
-int printUsage() {
-  std::cout << tw::Usage << std::flush;
-  return std::cout ? 0 : 1;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   tw::process::installTerminationHandlers();
@@ -55,14 +36,12 @@ int main(int argc, char** argv) {
     badLine = std::current_exception();
   }
   if (!badLine) {
-    if (line.help) return printUsage();
-    if (line.version) return printVersion();
+    if (const std::optional<int> code = tw::answerWithoutCommand(line, std::cout, std::cerr))
+      return *code;
     if (line.registration == tw::CommandLine::Registration::Register)
       return tw::RegisterWithVisio();
     if (line.registration == tw::CommandLine::Registration::Unregister)
       return tw::UnregisterFromVisio();
-    // The listing only reads the drawing: no command, no dialogs, no Qt.
-    if (line.file && line.file->list) return tw::ListEvents(*line.file, std::cout, std::cerr);
   }
 
   tw::prepareQtPlatform();
