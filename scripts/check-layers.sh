@@ -78,7 +78,7 @@ forbidden() {
     ui)
       [ $internals = 1 ] && echo "ui/ reaches into the drawing application's internals"
       case $inc in
-        '"db/warnings.h"') ;;
+        '"db/warnings.h"' | '"db/date_text.h"') ;;
         '"db/'* | '"select/'* | '"editor/'* | '"cli/'* | '"app/'* | '"tools/'*) echo "ui/ uses a layer above it" ;;
       esac ;;
     select)

@@ -42,7 +42,7 @@ bool removeIfEmpty(QSettings& s, const QString& group) {
 }
 
 int fail(const std::exception& e) {
-  std::fprintf(stderr, "tarnwick: %s: %s\n", errorKind(e).c_str(), e.what());
+  std::fputs(errorLine(e).c_str(), stderr);
   return 1;
 }
 

@@ -68,7 +68,7 @@ int ListEvents(const FileMode& mode, std::ostream& out, std::ostream& err) {
     out.flush();
     return 0;
   } catch (const std::exception& e) {
-    err << "tarnwick: " << errorKind(e) << ": " << e.what() << "\n";
+    err << errorLine(e);
     return 1;
   }
 }

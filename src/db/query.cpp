@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database_impl.h"
+#include "db/date_text.h"
 #include "platform/automation/strtoint.h"
 #include "platform/error.h"
 
@@ -293,11 +294,8 @@ struct Query::Impl {
     const QVariant v = decode(cur, c);
     if (v.isNull()) return {};
     switch (v.typeId()) {
-      case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        if (dt.time() == QTime(0, 0)) return dt.toString(QStringLiteral("dd.MM.yyyy"));
-        return dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-      }
+      case QMetaType::QDateTime:
+        return dateText(v.toDateTime());
       case QMetaType::Double:
         return QString::number(v.toDouble(), 'g', 15);
       case QMetaType::Bool:

@@ -14,9 +14,7 @@ class StderrWarnings final : public Warnings {
   void warn(WarningLevel, const QString& caption, const QString& text) override {
     std::fprintf(stderr, "%s: %s\n", caption.toUtf8().constData(), text.toUtf8().constData());
   }
-  void error(const std::exception& e) override {
-    std::fprintf(stderr, "tarnwick: %s: %s\n", errorKind(e).c_str(), e.what());
-  }
+  void error(const std::exception& e) override { std::fputs(errorLine(e).c_str(), stderr); }
 };
 
 StderrWarnings stderrWarnings;

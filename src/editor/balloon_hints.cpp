@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "ui/vclfont.h"
+
 namespace tw {
 
 namespace {
@@ -22,10 +24,7 @@ class Balloon : public QWidget {
       : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint), text_(text), tailUp_(tailUp) {
     setObjectName(QStringLiteral("balloonHint"));
     setAttribute(Qt::WA_DeleteOnClose);
-    // Tahoma, height -11: 11 pixels, whatever font stands in for it here.
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(11);
-    setFont(f);
+    setFont(vclFont(QStringLiteral("Tahoma"), 11));
     const QSize textSize = fontMetrics().size(0, text_);
     resize(textSize.width() + 2 * kPad + 2, textSize.height() + 2 * kPad + kTail + 2);
     // A shaped window: it needs no compositing to show only the balloon.

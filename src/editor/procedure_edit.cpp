@@ -11,11 +11,13 @@
 #include "drawing/new_event.h"
 #include "drawing/undo_step.h"
 #include "editor/balloon_hints.h"
+#include "editor/caption.h"
 #include "editor/check_list.h"
 #include "editor/fields.h"
 #include "db/unit_dm.h"
 #include "editor/reference.h"
 #include "ui/messages.h"
+#include "ui/vclfont.h"
 #include "ui_procedure_edit.h"
 
 namespace tw {
@@ -23,8 +25,6 @@ namespace tw {
 TfrmProcedureEdit* frmProcedureEdit = nullptr;
 
 namespace {
-
-const QString kCaption = QStringLiteral("Редактор события");
 
 // The small buttons' glyphs have two states: normal, and greyed when the
 // button is disabled. The pickers show "•••" (choose from a list)...
@@ -95,6 +95,7 @@ TfrmProcedureEdit::TfrmProcedureEdit(QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint),
       ui(std::make_unique<Ui::TfrmProcedureEdit>()) {
   ui->setupUi(this);
+  setWindowTitle(EditorCaption);
   setFixedSize(707, 329);
   styleForm();
   wire();
@@ -109,14 +110,7 @@ TfrmProcedureEdit::~TfrmProcedureEdit() {
 }
 
 void TfrmProcedureEdit::styleForm() {
-  // Where the Windows fonts are missing, the nearest metric-alike faces.
-  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                             {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
-                              QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans")});
-  QFont::insertSubstitutions(QStringLiteral("Tahoma"),
-                             {QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")});
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPixelSize(11);
+  const QFont font = vclFont(QStringLiteral("MS Sans Serif"), 11);
   setFont(font);
   setAutoFillBackground(true);
   QPalette pal = palette();
@@ -317,7 +311,7 @@ void TfrmProcedureEdit::reportSkipped(const std::vector<SkippedLink>& skipped) {
                                                 ? QStringLiteral("событие не найдено на листе")
                                                 : QStringLiteral("соединитель не найден"));
   }
-  messageBoxes().show(MsgIcon::Warning, kCaption, text);
+  messageBoxes().show(MsgIcon::Warning, EditorCaption, text);
 }
 
 void TfrmProcedureEdit::editLOADClick() {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "db/unit_dm.h"
+#include "editor/caption.h"
 #include "db/zam.h"
 #include "select/unit_core_selectform.h"
 #include "ui/messages.h"
@@ -19,7 +20,7 @@ int LoadRightsAndChooseSubdivisionList() {
   Zam->Load();
   if (Zam->Z23 <= 1) return Zam->Z23;
   messageBoxes().show(
-      MsgIcon::Warning, QStringLiteral("Редактор события"),
+      MsgIcon::Warning, EditorCaption,
       QStringLiteral("В записи прав пользователя поле Z23 имеет недопустимое значение %1 "
                      "(ожидается 0 или 1). Подразделения будут выбираться из таблицы ZN.")
           .arg(Zam->Z23));

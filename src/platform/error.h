@@ -33,4 +33,9 @@ inline std::string errorKind(const std::exception& e) {
   return errkind::kGeneral;
 }
 
+// The line every error leaves on standard error: "tarnwick: KIND: MESSAGE".
+inline std::string errorLine(const std::exception& e) {
+  return "tarnwick: " + errorKind(e) + ": " + e.what() + "\n";
+}
+
 }  // namespace tw

@@ -153,7 +153,7 @@ void TfrmCore_SelectForm::grdSELECTDblClick() {
 TSelectDialog::TSelectDialog(const QString& StorageName, db::Database* database)
     : form_(std::make_unique<TfrmCore_SelectForm>(database ? *database : dataModuleDatabase())) {
   form_->FormStorageEx->IniFileName =
-      QStringLiteral("Software\\Vek\\Forms\\TfrmCore_SelectForm_") + StorageName;
+      TFormStorageEx::FormKey(QStringLiteral("TfrmCore_SelectForm_") + StorageName);
   form_->Dialog = this;
 }
 

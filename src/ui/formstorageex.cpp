@@ -77,7 +77,7 @@ int readInt(const QSettings& s, const QString& name, int fallback) {
 
 TFormStorageEx::TFormStorageEx(QWidget* owner) : QObject(owner), owner_(owner) {
   setObjectName(QStringLiteral("FormStorageEx"));
-  IniFileName = QStringLiteral("Software\\Vek\\Forms\\") + formClassName();
+  IniFileName = FormKey(formClassName());
   owner_->installEventFilter(this);
 }
 
@@ -121,6 +121,10 @@ QString TFormStorageEx::formClassName() const {
   QString name = QString::fromLatin1(owner_->metaObject()->className());
   const qsizetype colons = name.lastIndexOf(QLatin1String("::"));
   return colons >= 0 ? name.mid(colons + 2) : name;
+}
+
+QString TFormStorageEx::FormKey(const QString& name) {
+  return QStringLiteral("Software\\Vek\\Forms\\") + name;
 }
 
 QString TFormStorageEx::iniPathFor(const QString& iniFileName) {

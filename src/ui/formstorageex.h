@@ -34,7 +34,7 @@ class TFormStorageEx : public QObject {
   bool UseRegistry = true;
   PlacementOptions Options = static_cast<unsigned>(PlacementOption::fpState) |
                              static_cast<unsigned>(PlacementOption::fpPosition);
-  QString IniFileName;  // "Software\Vek\Forms\" + the owner's class name
+  QString IniFileName;  // FormKey(the owner's class name)
   QString IniSection;   // empty: the owner's class name
   bool Active = true;
   int Version = 0;
@@ -44,7 +44,10 @@ class TFormStorageEx : public QObject {
 
   void StoreFormPlacement();
   void LoadFormPlacement();
-  bool restored() const { return restored_; }
+
+  // The key of a form's placement, named as the old program named it:
+  // "Software\Vek\Forms\" + `name`.
+  static QString FormKey(const QString& name);
 
   // The storage behind a key: the registry key under HKEY_CURRENT_USER on
   // Windows, elsewhere the INI file for it (also what tests inspect).

@@ -2,10 +2,11 @@
 
 #include "messages.h"
 
-#include <QDateTime>
 #include <exception>
 #include <algorithm>
 #include <numeric>
+
+#include "db/date_text.h"
 
 namespace tw {
 
@@ -16,13 +17,10 @@ constexpr int kBackgroundChunk = 2000;
 
 QString displayText(const QVariant& v) {
   switch (v.typeId()) {
-    case QMetaType::QDateTime: {
-      const QDateTime dt = v.toDateTime();
-      return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd.MM.yyyy"))
-                                      : dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-    }
+    case QMetaType::QDateTime:
+      return dateText(v.toDateTime());
     case QMetaType::QDate:
-      return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+      return dateText(v.toDate());
     default:
       return v.toString();
   }

@@ -63,10 +63,9 @@ bool haveDisplay() {
 }
 
 void reportError(const std::exception& e) {
+  std::fputs(errorLine(e).c_str(), stderr);
   const QString kind = QString::fromStdString(errorKind(e));
   const QString message = QString::fromUtf8(e.what());
-  std::fprintf(stderr, "tarnwick: %s: %s\n", kind.toUtf8().constData(),
-               message.toUtf8().constData());
   if (&messageBoxes() == &realBoxes) {
     if (!haveDisplay()) return;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"),

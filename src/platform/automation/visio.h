@@ -50,7 +50,9 @@ inline constexpr std::string_view kInvalidSheetId = "Invalid sheet identifier.";
 inline constexpr std::string_view kInappropriateTarget =
     "Inappropriate target object for this action.";
 inline constexpr std::string_view kObjectDeleted = "Object has been deleted.";
-inline constexpr std::string_view kNoSuchCell = "Unexpected end of file.";
+// Visio's answer both for a cell that does not exist and for a formula it
+// cannot parse.
+inline constexpr std::string_view kUnexpectedEndOfFile = "Unexpected end of file.";
 inline constexpr std::string_view kInvalidIndex = "Invalid index.";
 inline constexpr std::string_view kInvalidParameter = "Invalid parameter.";
 }  // namespace visio_error

@@ -82,7 +82,7 @@ ShapeM& shapeOf(const StreamOwner& owner, const Entry& e) {
 // The cell an entry names, failing as CellsSRC and its cell fail.
 CellAddr cellOf(const Model& model, const ShapeM& s, const Entry& e) {
   const std::optional<CellAddr> a = model.addrFromSRC(s, e.section, e.row, e.cell);
-  if (!a || !model.cellExists(s, *a, false)) oleError(visio_error::kNoSuchCell);
+  if (!a || !model.cellExists(s, *a, false)) oleError(visio_error::kUnexpectedEndOfFile);
   return *a;
 }
 

@@ -216,7 +216,7 @@ void Model::showFieldText(ShapeM& s, std::int32_t fieldIx, const std::string& te
 void Model::putFormula(ShapeM& s, const CellAddr& a, const std::string& text) {
   const std::optional<ParsedFormula> p = parseFormula(text);
   // Visio's formula parser reports every malformed formula this way; the cell keeps its value.
-  if (!p) oleError(visio_error::kNoSuchCell);
+  if (!p) oleError(visio_error::kUnexpectedEndOfFile);
   pugi::xml_node c = ensureCell(s, a);
   switch (p->kind) {
     case ParsedFormula::Kind::Literal: {

@@ -129,7 +129,7 @@ class CellD final : public Obj {
  private:
   void live() const {
     if (s_->deleted) oleError(visio_error::kObjectDeleted);
-    if (!m_->cellExists(*s_, a_, false)) oleError(visio_error::kNoSuchCell);
+    if (!m_->cellExists(*s_, a_, false)) oleError(visio_error::kUnexpectedEndOfFile);
   }
   std::shared_ptr<ShapeM> s_;
   CellAddr a_;
@@ -302,18 +302,18 @@ class ShapeD final : public Obj {
     if (is(member, "CellsSRC")) {
       std::optional<CellAddr> a =
           m_->addrFromSRC(*s_, arg(args, 0).toInt(), arg(args, 1).toInt(), arg(args, 2).toInt());
-      if (!a) oleError(visio_error::kNoSuchCell);
+      if (!a) oleError(visio_error::kUnexpectedEndOfFile);
       return Variant(std::make_shared<CellD>(m_, s_, *a));
     }
     if (is(member, "CellsSRCExists")) {
       std::optional<CellAddr> a =
           m_->addrFromSRC(*s_, arg(args, 0).toInt(), arg(args, 1).toInt(), arg(args, 2).toInt());
       const bool locally = args.size() > 3 && args[3].toInt() != 0;
-      return (a && m_->cellExists(*s_, *a, locally)) ? -1 : 0;
+      return (a && m_->cellExists(*s_, *a, locally)) ? visExists : 0;
     }
     if (is(member, "Cells") || is(member, "CellsU")) {
       std::optional<CellAddr> a = m_->addrFromName(arg(args, 0).toText());
-      if (!a || !m_->cellExists(*s_, *a, false)) oleError(visio_error::kNoSuchCell);
+      if (!a || !m_->cellExists(*s_, *a, false)) oleError(visio_error::kUnexpectedEndOfFile);
       return Variant(std::make_shared<CellD>(m_, s_, *a));
     }
     if (is(member, "GetFormulasU")) {
@@ -325,7 +325,7 @@ class ShapeD final : public Obj {
     if (is(member, "CellExists") || is(member, "CellExistsU")) {
       std::optional<CellAddr> a = m_->addrFromName(arg(args, 0).toText());
       const bool locally = args.size() > 1 && args[1].toInt() != 0;
-      return (a && m_->cellExists(*s_, *a, locally)) ? -1 : 0;
+      return (a && m_->cellExists(*s_, *a, locally)) ? visExists : 0;
     }
     if (is(member, "SendToBack")) {
       m_->sendToBack(*s_);
