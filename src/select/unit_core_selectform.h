@@ -108,8 +108,6 @@ class TSelectDialog {
   const QString& ResultKeys() const { return resultKeys_; }
   const std::vector<qint32>& SelectedKeys() const { return selectedKeys_; }
   TfrmCore_SelectForm* Form() const { return form_.get(); }
-  const QStringList& ColumnTitles() const { return columnTitles_; }
-  const QStringList& ColumnFields() const { return columnFields_; }
 
   void SetupColumns();
   void TakeResult();

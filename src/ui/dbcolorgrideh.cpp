@@ -36,12 +36,9 @@ class ColorGridDelegate final : public QStyledItemDelegate {
     p->setPen(font.color);
     const QRect text = option.rect.adjusted(3, 1, -3, -1);
     const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
-    const QString shown =
-        option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width());
     p->drawText(
         text, static_cast<int>(align | Qt::TextSingleLine),
         QFontMetrics(font.font).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
-    static_cast<void>(shown);
     p->restore();
   }
 

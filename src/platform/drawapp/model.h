@@ -72,11 +72,6 @@ struct ShapeM {
   std::string nameU() const;
 };
 
-// A Connect element seen from one of its two shapes.
-struct ConnectRec {
-  pugi::xml_node node;
-};
-
 struct PageM {
   Doc* doc = nullptr;
   pugi::xml_node entry;  // <Page> in pages.xml
