@@ -18,7 +18,7 @@ void ReadSelection() {
   // A drawing application without a window has no selection to read.
   if (window.empty()) throw Error(errkind::kOle, "The drawing application has no active window.");
   if (window.getRef("Selection").get("Count").toInt() > 0)
-    CurrentShape = VisioApp.getRef("ActiveWindow").getRef("Selection", {std::int32_t{1}});
+    CurrentShape = window.getRef("Selection", {std::int32_t{1}});
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "drawing/events.h"
 #include "drawing/page_events.h"
 #include "drawing/stencil.h"
-#include "platform/automation/strtoint.h"
 #include "platform/automation/visio.h"
 
 namespace tw {
@@ -76,12 +75,10 @@ std::vector<PredecessorItem> LoadPredecessors(const AutoRef& application, const 
     items.push_back(std::move(item));
   }
 
-  std::vector<std::string> linked;
-  GetLinkedPredecessors(event, linked);
   std::unordered_map<std::int32_t, std::size_t> firstItemOf;
   for (std::size_t k = items.size(); k-- > 0;) firstItemOf[items[k].id] = k;
-  for (const std::string& entry : linked) {
-    auto it = firstItemOf.find(strToInt(entry));
+  for (const LinkedEvent& p : LinkedPredecessors(event, eventId)) {
+    auto it = firstItemOf.find(p.id);
     if (it != firstItemOf.end()) items[it->second].checked = true;
   }
   return items;

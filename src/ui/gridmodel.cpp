@@ -84,7 +84,7 @@ void sortTexts(int* a, std::ptrdiff_t n, qsizetype depth, const std::vector<QStr
         for (std::ptrdiff_t j = i; j > 0; --j) {
           const QStringView x = texts[static_cast<std::size_t>(a[j - 1])].mid(depth);
           const QStringView y = texts[static_cast<std::size_t>(a[j])].mid(depth);
-          if (QtPrivate::compareStrings(x, y) <= 0) break;
+          if (x.compare(y) <= 0) break;
           std::swap(a[j - 1], a[j]);
         }
       return;
