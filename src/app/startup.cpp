@@ -50,6 +50,8 @@ int RunTarnwick(const CommandLine& line, DrawingBackend& backend, const CommandR
         call(routines.dropNewEvent);
         break;
       default:
+        // Any other number names no command: nothing runs and the run ends
+        // normally, as the old program's did (the usage says so too).
         break;
     }
     call(routines.freeDataModule);
