@@ -1,6 +1,7 @@
 #include "zam.h"
 
 #include <QCoreApplication>
+#include <variant>
 
 #include "db/query.h"
 #include "db/unit_dm.h"
@@ -19,6 +20,70 @@ QString trimControls(const QString& s) {
   while (b < e && s[b].unicode() <= 32) ++b;
   while (e > b && s[e - 1].unicode() <= 32) --e;
   return s.mid(b, e - b);
+}
+
+void tenUnlessPositive(TZam& z) {
+  if (z.Z40 <= 0) z.Z40 = 10;
+}
+
+void trimFontName(TZam& z) {
+  z.FONTNAME = trimControls(z.FONTNAME);
+}
+
+// The row's columns in the order they are read. A column that cannot be read
+// stops the load; those before it keep what they read. `mend`, where there is
+// one, corrects the value as soon as it is read.
+template <class T>
+using Member = T TZam::*;
+struct Column {
+  const char* name;
+  std::variant<Member<double>, Member<std::int32_t>, Member<std::uint8_t>, Member<std::uint16_t>,
+               Member<QString>, Member<QDateTime>>
+      member;
+  void (*mend)(TZam&) = nullptr;
+};
+
+// clang-format off
+const Column kColumns[] = {
+    {"KEYGIP", &TZam::KEYGIP}, {"KEYZN", &TZam::KEYZN}, {"ATABNMB", &TZam::ATABNMB},
+    {"USER_ROLE", &TZam::USER_ROLE}, {"Z1", &TZam::Z1}, {"Z2", &TZam::Z2}, {"Z3", &TZam::Z3},
+    {"Z4", &TZam::Z4}, {"Z5", &TZam::Z5}, {"Z6", &TZam::Z6}, {"Z7", &TZam::Z7}, {"Z8", &TZam::Z8},
+    {"Z9", &TZam::Z9}, {"Z10", &TZam::Z10}, {"Z11", &TZam::Z11}, {"Z12", &TZam::Z12},
+    {"Z13", &TZam::Z13}, {"Z14", &TZam::Z14}, {"Z15", &TZam::Z15}, {"Z16", &TZam::Z16},
+    {"Z17", &TZam::Z17}, {"Z18", &TZam::Z18}, {"Z19", &TZam::Z19}, {"Z20", &TZam::Z20},
+    {"Z21", &TZam::Z21}, {"Z22", &TZam::Z22}, {"Z23", &TZam::Z23}, {"Z24", &TZam::Z24},
+    {"Z25", &TZam::Z25}, {"Z26", &TZam::Z26}, {"Z27", &TZam::Z27}, {"Z28", &TZam::Z28},
+    {"Z29", &TZam::Z29}, {"Z30", &TZam::Z30}, {"Z31", &TZam::Z31}, {"Z32", &TZam::Z32},
+    {"Z33", &TZam::Z33}, {"Z34", &TZam::Z34}, {"Z35", &TZam::Z35}, {"Z36", &TZam::Z36},
+    {"Z37", &TZam::Z37}, {"Z38", &TZam::Z38}, {"Z39", &TZam::Z39}, {"POLDEN", &TZam::POLDEN},
+    {"Z40", &TZam::Z40, tenUnlessPositive}, {"Z42", &TZam::Z42}, {"Z44", &TZam::Z44},
+    {"Z45", &TZam::Z45}, {"Z46", &TZam::Z46}, {"Z47", &TZam::Z47}, {"Z48", &TZam::Z48},
+    {"Z43", &TZam::Z43}, {"Z49", &TZam::Z49}, {"Z50", &TZam::Z50}, {"Z51", &TZam::Z51},
+    {"SFN", &TZam::SFN}, {"A0", &TZam::A0}, {"A1", &TZam::A1}, {"A20", &TZam::A20},
+    {"A21", &TZam::A21}, {"A22", &TZam::A22}, {"A2", &TZam::A2}, {"A3", &TZam::A3},
+    {"A4", &TZam::A4}, {"A7", &TZam::A7}, {"A9", &TZam::A9}, {"A8", &TZam::A8}, {"A24", &TZam::A24},
+    {"A5", &TZam::A5}, {"A6", &TZam::A6}, {"A19", &TZam::A19}, {"DATETSH", &TZam::DATETSH},
+    {"FONTNAME", &TZam::FONTNAME, trimFontName}, {"STRANA", &TZam::STRANA}};
+// clang-format on
+
+// Each field as its type reads: flags are the low byte of the column's integer.
+void read(const db::Query& q, const char* name, double& v) {
+  v = q.asDouble(QLatin1String(name));
+}
+void read(const db::Query& q, const char* name, std::int32_t& v) {
+  v = static_cast<std::int32_t>(q.asInteger(QLatin1String(name)));
+}
+void read(const db::Query& q, const char* name, std::uint8_t& v) {
+  v = static_cast<std::uint8_t>(q.asInteger(QLatin1String(name)) & 0xFF);
+}
+void read(const db::Query& q, const char* name, std::uint16_t& v) {
+  v = static_cast<std::uint16_t>(q.asInteger(QLatin1String(name)) & 0xFFFF);
+}
+void read(const db::Query& q, const char* name, QString& v) {
+  v = q.asString(QLatin1String(name));
+}
+void read(const db::Query& q, const char* name, QDateTime& v) {
+  v = q.asDateTime(QLatin1String(name));
 }
 
 }  // namespace
@@ -41,90 +106,10 @@ void TZam::Load() {
             "Для данного пользователя нет соответствующей записи в таблице ZAM (правах) !"
             "\n\rВозможны серьезные нарушения в работе программы !"));
 
-  auto i32 = [&](const char* name) {
-    return static_cast<std::int32_t>(q.asInteger(QLatin1String(name)));
-  };
-  auto u8 = [&](const char* name) {
-    return static_cast<std::uint8_t>(q.asInteger(QLatin1String(name)) & 0xFF);
-  };
-  auto f64 = [&](const char* name) { return q.asDouble(QLatin1String(name)); };
-  auto text = [&](const char* name) { return q.asString(QLatin1String(name)); };
-
-  KEYGIP = i32("KEYGIP");
-  KEYZN = i32("KEYZN");
-  ATABNMB = i32("ATABNMB");
-  USER_ROLE = text("USER_ROLE");
-  Z1 = f64("Z1");
-  Z2 = f64("Z2");
-  Z3 = f64("Z3");
-  Z4 = f64("Z4");
-  Z5 = i32("Z5");
-  Z6 = i32("Z6");
-  Z7 = i32("Z7");
-  Z8 = i32("Z8");
-  Z9 = text("Z9");
-  Z10 = text("Z10");
-  Z11 = text("Z11");
-  Z12 = text("Z12");
-  Z13 = u8("Z13");
-  Z14 = u8("Z14");
-  Z15 = u8("Z15");
-  Z16 = u8("Z16");
-  Z17 = u8("Z17");
-  Z18 = u8("Z18");
-  Z19 = u8("Z19");
-  Z20 = i32("Z20");
-  Z21 = u8("Z21");
-  Z22 = u8("Z22");
-  Z23 = u8("Z23");
-  Z24 = u8("Z24");
-  Z25 = u8("Z25");
-  Z26 = u8("Z26");
-  Z27 = u8("Z27");
-  Z28 = u8("Z28");
-  Z29 = u8("Z29");
-  Z30 = u8("Z30");
-  Z31 = u8("Z31");
-  Z32 = u8("Z32");
-  Z33 = u8("Z33");
-  Z34 = u8("Z34");
-  Z35 = u8("Z35");
-  Z36 = u8("Z36");
-  Z37 = u8("Z37");
-  Z38 = u8("Z38");
-  Z39 = u8("Z39");
-  POLDEN = i32("POLDEN");
-  Z40 = i32("Z40");
-  if (Z40 <= 0) Z40 = 10;
-  Z42 = i32("Z42");
-  Z44 = u8("Z44");
-  Z45 = f64("Z45");
-  Z46 = f64("Z46");
-  Z47 = f64("Z47");
-  Z48 = u8("Z48");
-  Z43 = u8("Z43");
-  Z49 = q.asDateTime(QStringLiteral("Z49"));
-  Z50 = u8("Z50");
-  Z51 = u8("Z51");
-  SFN = static_cast<std::uint16_t>(q.asInteger(QStringLiteral("SFN")) & 0xFFFF);
-  A0 = u8("A0");
-  A1 = u8("A1");
-  A20 = u8("A20");
-  A21 = u8("A21");
-  A22 = u8("A22");
-  A2 = u8("A2");
-  A3 = u8("A3");
-  A4 = u8("A4");
-  A7 = u8("A7");
-  A9 = u8("A9");
-  A8 = u8("A8");
-  A24 = u8("A24");
-  A5 = u8("A5");
-  A6 = u8("A6");
-  A19 = u8("A19");
-  DATETSH = q.asDateTime(QStringLiteral("DATETSH"));
-  FONTNAME = trimControls(text("FONTNAME"));
-  STRANA = u8("STRANA");
+  for (const Column& c : kColumns) {
+    std::visit([&](auto member) { read(q, c.name, this->*member); }, c.member);
+    if (c.mend) c.mend(*this);
+  }
   q.close();
 
   if (KEYGIP > 0) {
