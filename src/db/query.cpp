@@ -61,6 +61,27 @@ double pow10(int scale) {
   return std::pow(10.0, scale);
 }
 
+// The type a bound value goes to the server as.
+enum class WireType { Int64, Double, Timestamp, Text };
+
+WireType wireType(const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Bool:
+      return WireType::Int64;
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return WireType::Double;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+      return WireType::Timestamp;
+    default:
+      return WireType::Text;
+  }
+}
+
 [[noreturn]] void convertError(const QString& text, const char* what) {
   throw Error(
       errkind::kConvert,
@@ -315,6 +336,9 @@ struct Query::Impl {
     }
   };
 
+  // The value bound to parameter `i`; null when none is.
+  QVariant param(unsigned i) const { return i < params.size() ? params[i] : QVariant(); }
+
   void buildInput(Input& in) {
     fb::Status st;
     IMessageMetadata* declared = stmt->getInputMetadata(&st);
@@ -326,60 +350,66 @@ struct Query::Impl {
     const unsigned n = declared->getCount(&st);
     st.check();
     if (n == 0) return;
-    IMetadataBuilder* b = declared->getBuilder(&st);
+    // Texts are converted once: their lengths go into the layout.
+    std::vector<QByteArray> texts(n);
+    for (unsigned i = 0; i < n; ++i)
+      if (const QVariant v = param(i); !v.isNull() && wireType(v) == WireType::Text)
+        texts[i] = fb::toWin1251(v.toString());
+    in.meta = describeInput(*declared, n, texts);
+    in.buf.assign(in.meta->getMessageLength(&st), 0);
+    st.check();
+    writeInput(in, n, texts);
+  }
+
+  // The input message's layout: the declared one, with each bound value's own type.
+  IMessageMetadata* describeInput(IMessageMetadata& declared, unsigned n,
+                                  const std::vector<QByteArray>& texts) const {
+    fb::Status st;
+    IMetadataBuilder* b = declared.getBuilder(&st);
     st.check();
     struct RelB {
       IMetadataBuilder* b;
       ~RelB() { b->release(); }
     } relB{b};
-    std::vector<QByteArray> texts(n);
     for (unsigned i = 0; i < n; ++i) {
-      const QVariant v = i < params.size() ? params[i] : QVariant();
+      const QVariant v = param(i);
       if (v.isNull()) continue;  // keeps its declared type, sent as NULL
-      switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::Bool:
+      switch (wireType(v)) {
+        case WireType::Int64:
           b->setType(&st, i, SQL_INT64);
           b->setLength(&st, i, sizeof(ISC_INT64));
-          b->setScale(&st, i, 0);
-          b->setSubType(&st, i, 0);
           break;
-        case QMetaType::Double:
-        case QMetaType::Float:
+        case WireType::Double:
           b->setType(&st, i, SQL_DOUBLE);
           b->setLength(&st, i, sizeof(double));
-          b->setScale(&st, i, 0);
-          b->setSubType(&st, i, 0);
           break;
-        case QMetaType::QDateTime:
-        case QMetaType::QDate:
+        case WireType::Timestamp:
           b->setType(&st, i, SQL_TIMESTAMP);
           b->setLength(&st, i, sizeof(ISC_TIMESTAMP));
-          b->setScale(&st, i, 0);
-          b->setSubType(&st, i, 0);
           break;
-        default:
-          texts[i] = fb::toWin1251(v.toString());
+        case WireType::Text:
           b->setType(&st, i, SQL_VARYING);
           b->setLength(&st, i, static_cast<unsigned>(std::max<qsizetype>(texts[i].size(), 1)));
           // Text meant for a column without a character set goes as raw
           // bytes; any other is labelled Windows-1251 for the server to convert.
-          if (const unsigned cs = declared->getCharSet(&st, i); cs != kNone && cs != kOctets)
+          if (const unsigned cs = declared.getCharSet(&st, i); cs != kNone && cs != kOctets)
             b->setCharSet(&st, i, kWin1251);
-          b->setScale(&st, i, 0);
-          b->setSubType(&st, i, 0);
           break;
       }
+      b->setScale(&st, i, 0);
+      b->setSubType(&st, i, 0);
       st.check();
     }
-    in.meta = b->getMetadata(&st);
+    IMessageMetadata* meta = b->getMetadata(&st);
     st.check();
-    in.buf.assign(in.meta->getMessageLength(&st), 0);
-    st.check();
+    return meta;
+  }
+
+  // The bound values into the input message laid out by describeInput.
+  void writeInput(Input& in, unsigned n, const std::vector<QByteArray>& texts) const {
+    fb::Status st;
     for (unsigned i = 0; i < n; ++i) {
-      const QVariant v = i < params.size() ? params[i] : QVariant();
+      const QVariant v = param(i);
       unsigned char* p = in.buf.data() + in.meta->getOffset(&st, i);
       unsigned char* nullp = in.buf.data() + in.meta->getNullOffset(&st, i);
       st.check();
@@ -388,19 +418,14 @@ struct Query::Impl {
         continue;
       }
       store<short>(nullp, 0);
-      switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::Bool:
+      switch (wireType(v)) {
+        case WireType::Int64:
           store<ISC_INT64>(p, v.toLongLong());
           break;
-        case QMetaType::Double:
-        case QMetaType::Float:
+        case WireType::Double:
           store<double>(p, v.toDouble());
           break;
-        case QMetaType::QDateTime:
-        case QMetaType::QDate: {
+        case WireType::Timestamp: {
           ISC_DATE d;
           ISC_TIME t;
           toIsc(v.toDateTime(), d, t);
@@ -408,7 +433,7 @@ struct Query::Impl {
           store(p + sizeof d, t);
           break;
         }
-        default:
+        case WireType::Text:
           store<unsigned short>(p, static_cast<unsigned short>(texts[i].size()));
           std::memcpy(p + 2, texts[i].constData(), static_cast<size_t>(texts[i].size()));
           break;
