@@ -218,12 +218,19 @@ void Model::putFormula(ShapeM& s, const CellAddr& a, const std::string& text) {
   // Visio's formula parser reports every malformed formula this way; the cell keeps its value.
   if (!p) oleError(visio_error::kUnexpectedEndOfFile);
   pugi::xml_node c = ensureCell(s, a);
-  switch (p->kind) {
+  writeFormula(c, *p, text);
+  if (a.section == "Property" && a.cell == "Value")
+    showInFields(s, a.rowN, c.attribute("V").value());
+  s.page->touch();
+}
+
+void Model::writeFormula(pugi::xml_node c, const ParsedFormula& p, std::string_view text) {
+  switch (p.kind) {
     case ParsedFormula::Kind::Literal: {
       std::string_view f = text;
       while (!f.empty() && (f.front() == ' ' || f.front() == '=')) f.remove_prefix(1);
       while (!f.empty() && f.back() == ' ') f.remove_suffix(1);
-      setAttr(c, "V", p->text);
+      setAttr(c, "V", p.text);
       setAttr(c, "U", "STR");
       setAttr(c, "F", std::string(f));
       break;
@@ -231,52 +238,52 @@ void Model::putFormula(ShapeM& s, const CellAddr& a, const std::string& text) {
     case ParsedFormula::Kind::Number:
       // A constant is stored as Visio stores it: the value in internal
       // units and the unit to show, with no formula.
-      setAttr(c, "V", numberText(p->value));
-      if (p->unit.empty())
+      setAttr(c, "V", numberText(p.value));
+      if (p.unit.empty())
         removeAttr(c, "U");
       else
-        setAttr(c, "U", p->unit);
+        setAttr(c, "U", p.unit);
       removeAttr(c, "F");
       break;
     case ParsedFormula::Kind::Boolean:
-      setAttr(c, "V", p->value != 0.0 ? "1" : "0");
+      setAttr(c, "V", p.value != 0.0 ? "1" : "0");
       setAttr(c, "U", "BOOL");
       removeAttr(c, "F");
       break;
     case ParsedFormula::Kind::Expression:
       // Not evaluated here: the cached value stays what it was.
-      setAttr(c, "F", p->text);
+      setAttr(c, "F", p.text);
       break;
     case ParsedFormula::Kind::Empty:
       setAttr(c, "F", "No Formula");
       break;
   }
-  // A text field that shows this Shape Data value follows it (the event
-  // master shows its number this way).
-  if (a.section == "Property" && a.cell == "Value") {
-    const std::string ref = "Prop." + a.rowN;
-    for (pugi::xml_node holder : {s.node, s.inherits}) {
-      if (!holder) continue;
-      for (pugi::xml_node sec : holder.children("Section")) {
-        if (std::strcmp(sec.attribute("N").value(), "Field") != 0) continue;
-        for (pugi::xml_node row : sec.children("Row")) {
-          pugi::xml_node v = row.find_child_by_attribute("Cell", "N", "Value");
-          const std::string_view f = v.attribute("F").value();
-          if (f != ref && f != ref + ".Value") continue;
-          CellAddr fa;
-          fa.section = "Field";
-          fa.rowIx = row.attribute("IX").as_int();
-          fa.cell = "Value";
-          pugi::xml_node fc = ensureCell(s, fa);
-          setAttr(fc, "V", c.attribute("V").value());
-          setAttr(fc, "U", "STR");
-          if (!fc.attribute("F")) fc.append_attribute("F") = "Inh";
-          showFieldText(s, fa.rowIx, c.attribute("V").value());
-        }
+}
+
+// A text field that shows a Shape Data value follows it (the event master
+// shows its number this way).
+void Model::showInFields(ShapeM& s, const std::string& propertyRow, const std::string& value) {
+  const std::string ref = "Prop." + propertyRow;
+  for (pugi::xml_node holder : {s.node, s.inherits}) {
+    if (!holder) continue;
+    for (pugi::xml_node sec : holder.children("Section")) {
+      if (std::strcmp(sec.attribute("N").value(), "Field") != 0) continue;
+      for (pugi::xml_node row : sec.children("Row")) {
+        pugi::xml_node v = row.find_child_by_attribute("Cell", "N", "Value");
+        const std::string_view f = v.attribute("F").value();
+        if (f != ref && f != ref + ".Value") continue;
+        CellAddr fa;
+        fa.section = "Field";
+        fa.rowIx = row.attribute("IX").as_int();
+        fa.cell = "Value";
+        pugi::xml_node fc = ensureCell(s, fa);
+        setAttr(fc, "V", value);
+        setAttr(fc, "U", "STR");
+        if (!fc.attribute("F")) fc.append_attribute("F") = "Inh";
+        showFieldText(s, fa.rowIx, value);
       }
     }
   }
-  s.page->touch();
 }
 
 std::vector<std::string> Model::propertyRows(const ShapeM& s) const {

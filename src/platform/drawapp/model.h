@@ -40,6 +40,7 @@ std::string serializeXml(const XmlPart& part);
 
 struct Doc;
 struct PageM;
+struct ParsedFormula;
 
 struct MasterM {
   Doc* doc = nullptr;
@@ -185,6 +186,9 @@ class Model {
   pugi::xml_node ensureCell(ShapeM& s, const CellAddr& a);
   void setValue(ShapeM& s, const CellAddr& a, double v, const char* formula);
   void layoutConnector(ShapeM& c);
+  // putFormula's two steps: the cell, then the text fields that show it.
+  static void writeFormula(pugi::xml_node cell, const ParsedFormula& p, std::string_view text);
+  void showInFields(ShapeM& s, const std::string& propertyRow, const std::string& value);
   void showFieldText(ShapeM& s, std::int32_t fieldIx, const std::string& text);
   void removeConnect(PageM& page, pugi::xml_node connect);
   void unglueReferencesTo(PageM& page, std::int32_t sheet);
