@@ -4,7 +4,6 @@
 // bytes until replaced, so a save writes untouched parts back byte for byte.
 #include <cstdint>
 #include <ctime>
-#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -114,13 +113,6 @@ class Package {
   std::map<std::string, std::string> overrides_;           // part name (lower case) -> type
   std::string contentTypesName_ = "[Content_Types].xml";
 };
-
-// Writes `bytes` to `path` atomically: a temporary file in the same folder,
-// flushed to disk, then renamed over `path` (which keeps its permissions).
-// `beforeRename` runs once the temporary file is complete; an exception from
-// it, or any failure, removes the temporary file and leaves `path` untouched.
-void writeFileAtomically(const std::string& path, std::string_view bytes,
-                         const std::function<void(const std::string& tempPath)>& beforeRename = {});
 
 // The part name `target` written relative to the folder of `sourcePart`, as
 // relationship targets are written ("page1.xml", "../masters/master1.xml").

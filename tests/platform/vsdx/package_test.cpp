@@ -14,6 +14,7 @@
 
 #include "platform/error.h"
 #include "platform/text/path.h"
+#include "platform/vsdx/atomic_file.h"
 #include "platform/vsdx/schema.h"
 #include "zip_fixture.h"
 #include "samples.h"
