@@ -199,6 +199,9 @@ class TDBColorGridEh : public QTableView {
   void onSectionMoved(int logical, int oldVisual, int newVisual);
   void onSectionResized(int logical, int oldSize, int newSize);
   void scheduleFit();
+  // A key typed into the incremental search (a printable one, or Backspace
+  // taking the last one back); false when the key is not the search's.
+  bool searchKey(const QKeyEvent& event);
   bool searchPaused() const;
   void endSearch();
   void showSearchText();
