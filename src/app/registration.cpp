@@ -42,7 +42,7 @@ bool removeIfEmpty(QSettings& s, const QString& group) {
 }
 
 int fail(const std::exception& e) {
-  std::fputs(errorLine(e).c_str(), stderr);
+  printErrorLine(e);
   return 1;
 }
 

@@ -14,7 +14,7 @@ class StderrWarnings final : public Warnings {
   void warn(WarningLevel, const QString& caption, const QString& text) override {
     std::fprintf(stderr, "%s: %s\n", caption.toUtf8().constData(), text.toUtf8().constData());
   }
-  void error(const std::exception& e) override { std::fputs(errorLine(e).c_str(), stderr); }
+  void error(const std::exception& e) override { printErrorLine(e); }
 };
 
 StderrWarnings stderrWarnings;

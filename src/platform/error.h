@@ -2,6 +2,7 @@
 // The one error type that crosses the program: it names its kind (shown by the
 // default error report together with the message), the way the original
 // platform's exception classes did.
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -36,6 +37,13 @@ inline std::string errorKind(const std::exception& e) {
 // The line every error leaves on standard error: "tarnwick: KIND: MESSAGE".
 inline std::string errorLine(const std::exception& e) {
   return "tarnwick: " + errorKind(e) + ": " + e.what() + "\n";
+}
+
+// Writes errorLine(e) to standard error at once: on Windows a redirected
+// stream is buffered, and the run may go on for long (a dialog open).
+inline void printErrorLine(const std::exception& e) {
+  std::fputs(errorLine(e).c_str(), stderr);
+  std::fflush(stderr);
 }
 
 }  // namespace tw

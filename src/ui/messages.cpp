@@ -63,7 +63,7 @@ bool haveDisplay() {
 }
 
 void reportError(const std::exception& e) {
-  std::fputs(errorLine(e).c_str(), stderr);
+  printErrorLine(e);
   const QString kind = QString::fromStdString(errorKind(e));
   const QString message = QString::fromUtf8(e.what());
   if (&messageBoxes() == &realBoxes) {
