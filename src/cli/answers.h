@@ -1,6 +1,6 @@
 #pragma once
 // What the command line asks that needs no command: --help, --version and
-// --list, answered without Qt, a display or the drawing application.
+// --list, answered without Qt, a display or the live drawing application.
 #include <iosfwd>
 #include <optional>
 
