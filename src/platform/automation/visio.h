@@ -35,6 +35,20 @@ inline constexpr std::int32_t visExists = -1;
 inline constexpr std::int32_t visExistsAnywhere = 0;
 // SetFormulas: the formulas are in universal syntax (as FormulaU takes them).
 inline constexpr std::int32_t visSetUniversalSyntax = 8;
+// GluedShapes (Visio 2010 and later): the IDs of the shapes glued to a shape.
+// On a 1-D shape, Incoming2D gives the shape its begin point is glued to and
+// Outgoing2D the one its end point is glued to; on a 2-D shape, Incoming1D
+// gives the 1-D shapes whose end point is glued to it, Outgoing1D those
+// whose begin point is.
+inline constexpr std::int32_t visGluedShapesAll1D = 0;
+inline constexpr std::int32_t visGluedShapesIncoming1D = 1;
+inline constexpr std::int32_t visGluedShapesOutgoing1D = 2;
+inline constexpr std::int32_t visGluedShapesAll2D = 3;
+inline constexpr std::int32_t visGluedShapesIncoming2D = 4;
+inline constexpr std::int32_t visGluedShapesOutgoing2D = 5;
+// Connect.FromPart of a 1-D shape's begin and end point.
+inline constexpr std::int32_t visBegin = 9;
+inline constexpr std::int32_t visEnd = 12;
 
 // The project's stencil: the legacy name the planners' drawings were made
 // with, and the name of the file we ship (Visio names a document by its file).
