@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/backends.h"
+#include "app/check_dialog.h"
+#include "app/check_lines.h"
 #include "app/command_line.h"
 #include "app/qt_platform.h"
 #include "app/registration.h"
@@ -63,6 +65,9 @@ int main(int argc, char** argv) {
       return tw::UnregisterFromVisio();
     // The listing only reads the drawing: no command, no dialogs, no Qt.
     if (line.file && line.file->list) return tw::ListEvents(*line.file, std::cout, std::cerr);
+    // Nor does the check when it prints its findings.
+    if (line.check && !line.check->dialog)
+      return tw::PrintNetworkCheck(*line.check, *tw::chooseBackend(line), std::cout, std::cerr);
   }
 
   tw::prepareQtPlatform();
@@ -78,5 +83,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::unique_ptr<tw::DrawingBackend> backend = tw::chooseBackend(line);
+  if (line.check) return tw::RunNetworkCheckDialog(*line.check, *backend);
   return tw::RunTarnwick(line, *backend, tw::defaultCommandRoutines());
 }
