@@ -9,25 +9,6 @@
 
 namespace tw {
 
-namespace {
-
-// A value inside a field: a tab or line break would split the line.
-std::string inField(const std::string& text) {
-  std::string r = text;
-  for (char& c : r)
-    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-  return r;
-}
-
-std::string shapeText(const FindingShape& s) {
-  std::string t = "#" + std::to_string(s.id);
-  if (!s.event) return t + " [" + inField(s.name) + "]";
-  if (!s.number.empty()) t += " " + inField(s.number);
-  return t + " «" + inField(s.name) + "»";
-}
-
-}  // namespace
-
 Date Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -41,14 +22,6 @@ Date Today() {
 
 Date CheckDay(const CheckMode& mode) {
   return mode.today ? *mode.today : Today();
-}
-
-std::string FindingLine(const Finding& finding) {
-  std::string line(FindingKindWord(finding.kind));
-  line += '\t';
-  for (std::size_t i = 0; i < finding.shapes.size(); ++i)
-    line += (i ? "; " : "") + shapeText(finding.shapes[i]);
-  return line + '\t' + inField(finding.message);
 }
 
 int PrintNetworkCheck(const CheckMode& mode, DrawingBackend& backend, std::ostream& out,

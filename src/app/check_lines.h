@@ -1,9 +1,8 @@
 #pragma once
 // The network check from the command line: the page read and checked, one
-// line per finding for scripts and planners, and the exit code that tells
-// whether anything was found.
+// line per finding (FindingLine) for scripts and planners, and the exit code
+// that tells whether anything was found.
 #include <iosfwd>
-#include <string>
 
 #include "app/command_line.h"
 #include "drawing/network_check.h"
@@ -20,12 +19,6 @@ Date Today();
 
 // The day of the check: --today, else the computer's date.
 Date CheckDay(const CheckMode& mode);
-
-// One finding as one line, its fields separated by tabs: the kind's word,
-// the shapes ("#ID NUMBER «NAME»" for an event, "#ID [SHAPE NAME]" for a
-// connector, separated by "; "), the message. Tabs and line breaks inside a
-// value become blanks.
-std::string FindingLine(const Finding& finding);
 
 // --check without --dialog: checks the page of `backend` and prints the
 // findings to `out`; returns 0, kExitFindings or 1 (the error on `err`).

@@ -284,6 +284,21 @@ void findUnreadable(const PageNetwork& net, std::vector<Finding>& out) {
   }
 }
 
+// A value inside a line's field: a tab or line break would split the line.
+std::string inField(const std::string& text) {
+  std::string r = text;
+  for (char& c : r)
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  return r;
+}
+
+std::string shapeText(const FindingShape& s) {
+  std::string t = "#" + std::to_string(s.id);
+  if (!s.event) return t + " [" + inField(s.name) + "]";
+  if (!s.number.empty()) t += " " + inField(s.number);
+  return t + " «" + inField(s.name) + "»";
+}
+
 }  // namespace
 
 std::optional<Date> ParseEditorDate(std::string_view text) {
@@ -350,6 +365,14 @@ std::vector<Finding> CheckNetwork(const PageNetwork& net, const Date& today) {
   findConnectors(net, at, out);
   findUnreadable(net, out);
   return out;
+}
+
+std::string FindingLine(const Finding& finding) {
+  std::string line(FindingKindWord(finding.kind));
+  line += '\t';
+  for (std::size_t i = 0; i < finding.shapes.size(); ++i)
+    line += (i ? "; " : "") + shapeText(finding.shapes[i]);
+  return line + '\t' + inField(finding.message);
 }
 
 std::vector<std::int32_t> LinkPath(const std::vector<NetworkLink>& links, std::int32_t from,

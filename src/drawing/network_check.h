@@ -72,6 +72,12 @@ struct Finding {
 //  - unreadable: a percent or date not in the editor's form.
 std::vector<Finding> CheckNetwork(const PageNetwork& network, const Date& today);
 
+// One finding as one line, its fields separated by tabs: the kind's word,
+// the shapes ("#ID NUMBER «NAME»" for an event, "#ID [SHAPE NAME]" for a
+// connector, separated by "; "), the message. Tabs and line breaks inside a
+// value become blanks.
+std::string FindingLine(const Finding& finding);
+
 // The shortest chain of links from event `from` to event `to` (their IDs,
 // both ends included); empty when there is none or `from` is `to`. A new
 // link from `to` to `from` closes a loop exactly when there is one.

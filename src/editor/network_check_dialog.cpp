@@ -1,5 +1,8 @@
 #include "network_check_dialog.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -112,6 +115,7 @@ TfrmNetworkCheck::TfrmNetworkCheck(AutoRef application, AutoRef page, std::vecto
   g.endColumnsUpdate();
   g.setAutoFitColWidths(true);
   connect(&g, &TDBColorGridEh::gridDblClick, this, &TfrmNetworkCheck::grdCHECKDblClick);
+  g.installEventFilter(this);  // Ctrl+C: the finding, not one cell of it
   connect(btnSELECT, &QPushButton::clicked, this, &TfrmNetworkCheck::grdCHECKDblClick);
   connect(btnCLOSE, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
 
@@ -145,6 +149,20 @@ void TfrmNetworkCheck::grdCHECKDblClick() {
   } catch (const std::exception& e) {
     reportError(e);
   }
+}
+
+void TfrmNetworkCheck::copyFinding() const {
+  if (const Finding* f = currentFinding())
+    QGuiApplication::clipboard()->setText(QString::fromStdString(FindingLine(*f)));
+}
+
+bool TfrmNetworkCheck::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grdCHECK && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+    copyFinding();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TfrmNetworkCheck::showEvent(QShowEvent* event) {

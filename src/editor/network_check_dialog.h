@@ -42,12 +42,15 @@ class TfrmNetworkCheck : public QDialog {
 
   // Selects the current finding's shapes in the drawing's window.
   void grdCHECKDblClick();
+  // Puts the current finding on the clipboard as the check's line (Ctrl+C).
+  void copyFinding() const;
   void FormShow();
   void FormClose();
   void done(int result) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   std::unique_ptr<Ui::TfrmNetworkCheck> ui_;
