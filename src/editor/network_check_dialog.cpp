@@ -100,9 +100,10 @@ TfrmNetworkCheck::TfrmNetworkCheck(AutoRef application, AutoRef page, std::vecto
   ApplyPickListLook(g, font(), pal.color(QPalette::Button));
   g.gridModel()->setSource(rows_.get());
   g.rebuildColumns();
-  g.sizeColumnsToContent();
+  // Widths in proportion to what the columns hold; fitting scales them to the window.
   const QString titles[] = {QStringLiteral("№"), QStringLiteral("Вид"), QStringLiteral("События"),
                             QStringLiteral("Замечание")};
+  const int widths[] = {36, 96, 270, 480};
   g.beginColumnsUpdate();
   for (int c = 0; c < g.columnCountEh(); ++c) {
     GridColumn& col = g.column(c);
@@ -110,8 +111,8 @@ TfrmNetworkCheck::TfrmNetworkCheck(AutoRef application, AutoRef page, std::vecto
     col.titleButton = true;
     col.titleAlignment = Qt::AlignHCenter;
     col.minWidth = c == 0 ? 30 : 60;
+    g.setColumnWidthEh(c, widths[c]);
   }
-  g.setColumnWidthEh(0, 40);
   g.endColumnsUpdate();
   g.setAutoFitColWidths(true);
   connect(&g, &TDBColorGridEh::gridDblClick, this, &TfrmNetworkCheck::grdCHECKDblClick);
