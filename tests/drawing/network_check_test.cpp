@@ -220,9 +220,10 @@ TEST_F(NetworkCheckTest, EditorFormsOfDatesAndPercent) {
     EXPECT_FALSE(IsEditorPercent(text)) << text;
 }
 
-// Over an application without GluedShapes (Visio before 2010), or one that
-// refuses it for some shapes (Visio does for a guide), the connections are
-// read from the connectors' Connects: the same network.
+// Over an application without GluedShapes (Visio before 2010) nor the other
+// newer members, or one that refuses GluedShapes for some shapes (Visio does
+// for a guide), the connections are read from the connectors' Connects: the
+// same network.
 TEST_F(NetworkCheckTest, OlderApplicationsGiveTheSameNetwork) {
   Page p;
   const AutoRef a = p.event("A", "P1"), b = p.event("B", "P2"), c = p.event("C", "P3");
@@ -237,6 +238,9 @@ TEST_F(NetworkCheckTest, OlderApplicationsGiveTheSameNetwork) {
   ASSERT_EQ(plain.links.size(), 4u);
   ASSERT_EQ(plain.loose.size(), 2u);
   auto same = [&](const PageNetwork& n) {
+    ASSERT_EQ(n.events.size(), plain.events.size());
+    for (std::size_t i = 0; i < n.events.size(); ++i)
+      EXPECT_EQ(n.events[i].number, plain.events[i].number);
     EXPECT_EQ(n.links, plain.links);
     ASSERT_EQ(n.loose.size(), plain.loose.size());
     for (std::size_t i = 0; i < n.loose.size(); ++i) {
@@ -245,7 +249,7 @@ TEST_F(NetworkCheckTest, OlderApplicationsGiveTheSameNetwork) {
       EXPECT_EQ(n.loose[i].end, plain.loose[i].end);
     }
   };
-  same(ReadPageNetwork(without(page, {"GluedShapes"})));
+  same(ReadPageNetwork(without(page, kNewerMembers)));
   auto plan = std::make_shared<FailOnce>(FailOnce{"GluedShapes", 2, 3});
   same(ReadPageNetwork(refusing(page, plan)));
   EXPECT_TRUE(plan->fired);
