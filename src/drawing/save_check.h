@@ -30,10 +30,14 @@ struct SaveConcerns {
 
 // The concerns about saving `items` (the list's marks now; `initialChecks`
 // as they were) for `event`, whose planned date is to be `plannedDate` (the
-// text of its field). Reads nothing when no item is marked; the marked
-// predecessors' dates (a few calls) when none is marked just now; the
-// page's network (as the check reads it) when one is. Predecessors no
-// longer on the page are passed over: the save reports them.
+// text of its field). Reads nothing when no item is marked, else the marked
+// predecessors' values (a call for each and one for all); when one is marked
+// just now, also the events the edited one leads to, following the links
+// (ConnectedShapes, two calls for each event reached, until every new
+// predecessor is reached; where the application does not know it, the
+// page's links as the check reads them). Links are read as the predecessor
+// list reads them. Predecessors no longer on the page are passed over: the
+// save reports them.
 SaveConcerns CheckEditorSave(const AutoRef& application, const AutoRef& event,
                              const std::vector<PredecessorItem>& items,
                              const std::vector<bool>& initialChecks, std::string_view plannedDate);

@@ -4,6 +4,7 @@
 
 #include "drawing/save_check.h"
 #include "drawing_fixture.h"
+#include "failing_app.h"
 #include "platform/automation/counting.h"
 
 namespace tw::test {
@@ -47,6 +48,41 @@ TEST_F(SaveCheckTest, ANewMarkThatClosesALoopIsNamedWithItsWay) {
   // Unmarked again: nothing to say.
   items = marking(e, {q}, initial);
   EXPECT_TRUE(CheckEditorSave(VisioApp, e, items, initial, "").empty());
+}
+
+// The way is followed from the edited event on, two calls for each event it
+// reaches, whatever else the page holds; an older application (no
+// ConnectedShapes) reads the page's links and finds the same.
+TEST_F(SaveCheckTest, TheWayIsFollowedFromTheEventOrReadWithThePageOnAnOlderApplication) {
+  const AutoRef e = dropEvent({"P1"}), p = dropEvent({"P9"});
+  AutoRef last = e;
+  for (int i = 0; i < 4; ++i) {
+    const AutoRef x = dropEvent({"X" + std::to_string(i)});
+    DropConnector(VisioApp, last, x);
+    last = x;
+  }
+  DropConnector(VisioApp, last, p);
+  for (int i = 0; i < 30; ++i) {  // elsewhere on the page
+    const AutoRef a = dropEvent({"A"}), b = dropEvent({"B"});
+    DropConnector(VisioApp, a, b);
+  }
+  std::vector<bool> initial;
+  const auto items = marking(e, {p}, initial);
+  auto counter = std::make_shared<CallCounter>();
+  const AutoRef app(countCalls(VisioApp.ptr(), counter));
+  const SaveConcerns c = CheckEditorSave(app, e, items, initial, "");
+  ASSERT_EQ(c.loops.size(), 1u);
+  EXPECT_EQ(c.loops[0].size(), 6u);
+  EXPECT_EQ(c.loops[0].back().number, "P9");
+  // ActivePage, Shapes; for the four between, ItemFromID and ConnectedShapes
+  // (e's ID and ConnectedShapes are read on e itself, not counted here);
+  // then Shapes, ItemFromID for the six and one read of their values.
+  EXPECT_EQ(counter->calls, 2u + 4u * 2u + 1u + 6u + 1u);
+
+  const SaveConcerns older =
+      CheckEditorSave(without(VisioApp, kNewerMembers), e, items, initial, "");
+  ASSERT_EQ(older.loops.size(), 1u);
+  EXPECT_EQ(older.loops[0], c.loops[0]);
 }
 
 TEST_F(SaveCheckTest, MarkedPredecessorsPlannedLaterThanTheEventsField) {

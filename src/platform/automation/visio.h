@@ -46,6 +46,12 @@ inline constexpr std::int32_t visGluedShapesOutgoing1D = 2;
 inline constexpr std::int32_t visGluedShapesAll2D = 3;
 inline constexpr std::int32_t visGluedShapesIncoming2D = 4;
 inline constexpr std::int32_t visGluedShapesOutgoing2D = 5;
+// ConnectedShapes (Visio 2010 and later), on a 2-D shape: the shapes at the
+// other end of the 1-D shapes glued to it, by the end glued to it (its begin
+// point: outgoing; its end point: incoming).
+inline constexpr std::int32_t visConnectedShapesAllNodes = 0;
+inline constexpr std::int32_t visConnectedShapesIncomingNodes = 1;
+inline constexpr std::int32_t visConnectedShapesOutgoingNodes = 2;
 // Connect.FromPart of a 1-D shape's begin and end point.
 inline constexpr std::int32_t visBegin = 9;
 inline constexpr std::int32_t visEnd = 12;
@@ -67,6 +73,7 @@ inline constexpr std::string_view kObjectDeleted = "Object has been deleted.";
 inline constexpr std::string_view kNoSuchCell = "Unexpected end of file.";
 inline constexpr std::string_view kInvalidIndex = "Invalid index.";
 inline constexpr std::string_view kInvalidParameter = "Invalid parameter.";
+inline constexpr std::string_view kInvalidSource = "Invalid source.";
 }  // namespace visio_error
 
 }  // namespace tw

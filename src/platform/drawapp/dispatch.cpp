@@ -355,6 +355,7 @@ class ShapeD final : public Obj {
       return collection(std::make_shared<ConnectsD>(m_, connectsOf(*s_->page, nodes)), args);
     }
     if (is(member, "GluedShapes")) return gluedShapes(args);
+    if (is(member, "ConnectedShapes")) return connectedShapes(args);
     if (is(member, "Shapes")) return collection(std::make_shared<ShapesD>(m_, s_->page, s_), args);
     if (is(member, "ContainingPage")) return makePage(m_, s_->page);
     if (is(member, "Master")) {
@@ -432,6 +433,38 @@ class ShapeD final : public Obj {
       if (gluedToThis(endOf(c))) add(c.attribute("FromSheet").as_int());
     for (pugi::xml_node c : connects(page.connectsFrom))
       if (thisGluedTo(endOf(c))) add(c.attribute("ToSheet").as_int());
+    return Variant(std::move(ids));
+  }
+
+  // ConnectedShapes(Flags, CategoryFilter): the IDs of the shapes at the
+  // other end of the 1-D shapes glued to this one: outgoing, where their
+  // begin point is glued here; incoming, where their end point is. Each ID
+  // once. Visio refuses it on a 1-D shape as an invalid source; categories
+  // are refused as in gluedShapes.
+  Variant connectedShapes(const Args& args) const {
+    const std::int32_t flags = arg(args, 0).toInt();
+    if (args.size() > 1 && !arg(args, 1).toText().empty()) badArgs();
+    if (flags < visConnectedShapesAllNodes || flags > visConnectedShapesOutgoingNodes) badArgs();
+    const std::optional<CellAddr> beginX = m_->addrFromName("BeginX");
+    if (beginX && m_->cellExists(*s_, *beginX, false)) oleError(visio_error::kInvalidSource);
+    const PageM& page = *s_->page;
+    std::vector<Variant> ids;
+    auto it = page.connectsTo.find(s_->id);
+    if (it == page.connectsTo.end()) return Variant(std::move(ids));
+    for (pugi::xml_node c : it->second) {
+      const int here = endOf(c);  // the connector's end glued to this shape
+      const bool take = flags == visConnectedShapesAllNodes        ? here != 0
+                        : flags == visConnectedShapesOutgoingNodes ? here == 1
+                                                                   : here == 2;
+      if (!take) continue;
+      auto other = page.connectsFrom.find(c.attribute("FromSheet").as_int());
+      if (other == page.connectsFrom.end()) continue;
+      for (pugi::xml_node o : other->second) {
+        if (endOf(o) == 0 || endOf(o) == here) continue;  // its other end only
+        const Variant id(o.attribute("ToSheet").as_int());
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+      }
+    }
     return Variant(std::move(ids));
   }
 

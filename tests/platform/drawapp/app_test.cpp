@@ -361,6 +361,36 @@ TEST_F(GlueTest, GluedShapesTellsWhichEndIsGluedWhere) {
             "Invalid parameter.");
 }
 
+// ConnectedShapes as Visio documents it: from a 2-D shape, the shapes at the
+// other end of the connectors whose begin (outgoing) or end (incoming) is
+// glued to it.
+TEST_F(GlueTest, ConnectedShapesFollowsTheConnectorsToTheirOtherEnd) {
+  const AutoRef third = event(8, 8), half = connector(), back = connector();
+  glue(conn_, "BeginX", pred_, "Connections.X1");
+  glue(conn_, "EndX", succ_, "Connections.X2");
+  glue(back, "BeginX", third, "Connections.X1");
+  glue(back, "EndX", pred_, "Connections.X2");
+  glue(half, "BeginX", pred_, "Connections.X1");  // its end glued nowhere
+  auto connected = [](const AutoRef& s, std::int32_t flags) {
+    const Variant answer = s.get("ConnectedShapes", {flags, ""});
+    std::vector<std::int32_t> ids;
+    for (const Variant& v : answer.array()) ids.push_back(v.toInt());
+    return ids;
+  };
+  const std::int32_t succ = succ_.get("ID").toInt(), pred = pred_.get("ID").toInt(),
+                     other = third.get("ID").toInt();
+  using V = std::vector<std::int32_t>;
+  EXPECT_EQ(connected(pred_, visConnectedShapesOutgoingNodes), V{succ});
+  EXPECT_EQ(connected(pred_, visConnectedShapesIncomingNodes), V{other});
+  EXPECT_EQ(connected(pred_, visConnectedShapesAllNodes), (V{succ, other}));
+  EXPECT_EQ(connected(succ_, visConnectedShapesIncomingNodes), V{pred});
+  EXPECT_EQ(connected(succ_, visConnectedShapesOutgoingNodes), V{});
+  EXPECT_EQ(errorOf([&] {
+              conn_.get("ConnectedShapes", {visConnectedShapesAllNodes, ""});
+            }),
+            "Invalid source.");
+}
+
 TEST_F(DrawingTest, SendToBackChangesTheOrderOfTheShapes) {
   event();
   event();
