@@ -161,6 +161,20 @@ FileMode parseFileMode(const std::vector<std::string>& args, std::optional<Check
   return mode;
 }
 
+// The arguments after the program split at blanks: a menu item's arguments
+// ("--check --dialog") may reach the program as one.
+std::vector<std::string> words(const std::vector<std::string>& args) {
+  std::vector<std::string> out(args.begin(), args.begin() + 1);
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    std::size_t start = 0;
+    for (std::size_t blank; (blank = a.find(' ', start)) != std::string::npos; start = blank + 1)
+      if (blank > start) out.push_back(a.substr(start, blank - start));
+    if (start < a.size() || a.empty()) out.push_back(a.substr(start));
+  }
+  return out;
+}
+
 // The check on the live drawing application: the check's options wherever
 // they stand; arguments that are no options of ours are the drawing
 // application's own (as before a command number) and are passed over.
@@ -208,8 +222,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   if (given("--drawing")) {
     line.file = parseFileMode(args, line.check);
     if (line.file->list || line.check) return line;
-  } else if (given("--check")) {
-    line.check = parseLiveCheck(args);
+  } else if (const auto live = words(args);
+             std::find(live.begin() + 1, live.end(), "--check") != live.end()) {
+    line.check = parseLiveCheck(live);
     return line;
   }
   line.command = args.back();

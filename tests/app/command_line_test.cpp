@@ -132,6 +132,8 @@ TEST(CommandLine, TheCheckTakesItsOptionsOnAFileOrOnTheLiveApplication) {
       // Visio's menu item: its own arguments first, ours after them.
       {{"/visio=0x1234", "/doc=1", "/page=1", "--check", "--dialog"}, false, std::nullopt, true},
       {{"--today", "2026-03-10", "--check"}, false, day, false},
+      // ...or the menu item's arguments as one.
+      {{"/visio=0x1234", "--check --dialog"}, false, std::nullopt, true},
   };
   for (const auto& c : cases) {
     std::string trace;
