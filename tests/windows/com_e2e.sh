@@ -219,6 +219,10 @@ case $case_name in
       grep -qx "tarnwick: Exception: no display: command $command shows a dialog" \
         "$work/err" || { cat "$work/err"; fail "command $command: wrong message"; }
     done
+    run_tarnwick --check --dialog
+    [ $rc -eq 1 ] || fail "--check --dialog: exit code $rc"
+    grep -qx "tarnwick: Exception: no display: --dialog shows a dialog" "$work/err" ||
+      { cat "$work/err"; fail "--check --dialog: wrong message"; }
     # A command that is no number: the argument reaches the report intact,
     # in UTF-8 on standard error.
     run_tarnwick 'Событие "№1"'
