@@ -148,6 +148,7 @@ FileMode parseFileMode(const std::vector<std::string>& args, std::optional<Check
     } else if (a == "--list") {
       mode.list = true;
     } else if (checkOptions.take(a, value)) {
+      // one of the check's options, checked once all are read
     } else if (noCommand) {
       badOptions(std::string("With ") + (list ? "--list" : "--check") +
                  " there is no command number; \"" + a + "\" is not an option.");
