@@ -70,6 +70,31 @@ bool IsConnectorName(std::string_view name) {
   return name.substr(0, ConnectorMasterName.size()) == ConnectorMasterName;
 }
 
+std::vector<NetworkEvent> ReadNetworkEvents(const AutoRef& page,
+                                            const std::vector<PageShape>& shapes) {
+  // A row that does not exist reads as empty.
+  const CellFormulas values = ReadCellFormulas(page, shapes,
+                                               {{visSectionProp, RowNumber, visCustPropsValue},
+                                                {visSectionProp, RowName, visCustPropsValue},
+                                                {visSectionProp, RowPercent, visCustPropsValue},
+                                                {visSectionProp, RowPlannedDate, visCustPropsValue},
+                                                {visSectionProp, RowActualDate, visCustPropsValue}},
+                                               MissingCell::ReadsEmpty);
+  std::vector<NetworkEvent> events;
+  events.reserve(shapes.size());
+  for (std::size_t k = 0; k < shapes.size(); ++k) {
+    NetworkEvent e;
+    e.id = shapes[k].id;
+    e.number = StripQuotes(values.at(k, 0));
+    e.name = StripQuotes(values.at(k, 1));
+    e.percent = StripQuotes(values.at(k, 2));
+    e.planned = StripQuotes(values.at(k, 3));
+    e.actual = StripQuotes(values.at(k, 4));
+    events.push_back(std::move(e));
+  }
+  return events;
+}
+
 PageNetwork ReadPageNetwork(const AutoRef& page) {
   PageNetwork net;
   std::vector<PageShape> events;
@@ -86,26 +111,9 @@ PageNetwork ReadPageNetwork(const AutoRef& page) {
       net.loose.push_back({s.shape().get("ID").toInt(), s.name(), e.begin, e.end});
   }
 
-  // The values in one call; a row that does not exist reads as empty.
-  const CellFormulas values = ReadCellFormulas(page, events,
-                                               {{visSectionProp, RowNumber, visCustPropsValue},
-                                                {visSectionProp, RowName, visCustPropsValue},
-                                                {visSectionProp, RowPercent, visCustPropsValue},
-                                                {visSectionProp, RowPlannedDate, visCustPropsValue},
-                                                {visSectionProp, RowActualDate, visCustPropsValue}},
-                                               MissingCell::ReadsEmpty);
+  net.events = ReadNetworkEvents(page, events);
   std::unordered_set<std::int32_t> eventIds;
-  for (std::size_t k = 0; k < events.size(); ++k) {
-    NetworkEvent e;
-    e.id = events[k].id;
-    e.number = StripQuotes(values.at(k, 0));
-    e.name = StripQuotes(values.at(k, 1));
-    e.percent = StripQuotes(values.at(k, 2));
-    e.planned = StripQuotes(values.at(k, 3));
-    e.actual = StripQuotes(values.at(k, 4));
-    eventIds.insert(e.id);
-    net.events.push_back(std::move(e));
-  }
+  for (const NetworkEvent& e : net.events) eventIds.insert(e.id);
 
   for (const Ends& e : others)
     if (eventIds.count(e.begin) && eventIds.count(e.end)) net.links.push_back({e.begin, e.end});

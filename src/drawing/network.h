@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "drawing/cells.h"
 #include "platform/automation/automation.h"
 
 namespace tw {
@@ -60,5 +61,10 @@ bool IsConnectorName(std::string_view name);
 
 // The network of `page` (a Page object).
 PageNetwork ReadPageNetwork(const AutoRef& page);
+
+// The values of these events of `page`, in one call where the application
+// allows.
+std::vector<NetworkEvent> ReadNetworkEvents(const AutoRef& page,
+                                            const std::vector<PageShape>& shapes);
 
 }  // namespace tw

@@ -6,8 +6,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "drawing/cells.h"
-#include "drawing/events.h"
 #include "drawing/network.h"
 #include "platform/automation/visio.h"
 #include "platform/error.h"
@@ -16,8 +14,8 @@ namespace tw {
 
 namespace {
 
-// The marked predecessors' numbers, names and planned dates, read without
-// the page's network: each found by its ID, their values in one call.
+// The values of these events, read without the page's network: each found
+// by its ID, their values in one call.
 std::vector<NetworkEvent> markedValues(const AutoRef& page, const std::vector<std::int32_t>& ids) {
   const AutoRef shapes = page.getRef("Shapes");
   std::vector<PageShape> found;
@@ -28,22 +26,7 @@ std::vector<NetworkEvent> markedValues(const AutoRef& page, const std::vector<st
       if (e.kind() != errkind::kOle) throw;  // gone from the page since the editor opened
     }
   }
-  const CellFormulas values =
-      ReadCellFormulas(page, found,
-                       {{visSectionProp, RowNumber, visCustPropsValue},
-                        {visSectionProp, RowName, visCustPropsValue},
-                        {visSectionProp, RowPlannedDate, visCustPropsValue}},
-                       MissingCell::ReadsEmpty);
-  std::vector<NetworkEvent> events;
-  for (std::size_t k = 0; k < found.size(); ++k) {
-    NetworkEvent e;
-    e.id = found[k].id;
-    e.number = StripQuotes(values.at(k, 0));
-    e.name = StripQuotes(values.at(k, 1));
-    e.planned = StripQuotes(values.at(k, 2));
-    events.push_back(std::move(e));
-  }
-  return events;
+  return ReadNetworkEvents(page, found);
 }
 
 FindingShape shapeOf(const NetworkEvent& e) {
