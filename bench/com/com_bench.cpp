@@ -2,6 +2,7 @@
 // drawing application; every call is a round trip between processes.
 //   com_bench renumber    com events=N calls=C seconds=S per_call_us=U
 //   com_bench editor      com-editor events=N calls=C seconds=S
+//   com_bench check       com-check events=N findings=F calls=C seconds=S (today 2027-03-01)
 //   com_bench lookups     com-walk shapes=N enumerate_s=E name_s=M release_s=R
 //                         com-lookups objects=K first_s=F again_s=A lookup_us=L
 // The last one measures where the time of a walk over the shapes goes: the
@@ -21,8 +22,8 @@
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
-  if (what != "renumber" && what != "editor" && what != "lookups") {
-    std::fprintf(stderr, "usage: com_bench renumber|editor|lookups\n");
+  if (what != "renumber" && what != "editor" && what != "lookups" && what != "check") {
+    std::fprintf(stderr, "usage: com_bench renumber|editor|lookups|check\n");
     return 2;
   }
   auto backend = tw::com::makeComBackend();
@@ -69,6 +70,13 @@ int main(int argc, char** argv) {
       const double first = pass(), again = pass();
       std::printf("com-lookups objects=%d first_s=%.3f again_s=%.3f lookup_us=%.1f\n", count, first,
                   again, count ? (first - again) * 1e6 / count : 0.0);
+      return 0;
+    }
+    if (what == "check") {
+      const auto run = tw::session::check(app, *counter, tw::Date{2027, 3, 1});
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      std::printf("com-check events=%d findings=%zu calls=%llu seconds=%.3f\n", events,
+                  run.findings, static_cast<unsigned long long>(run.calls), took.count());
       return 0;
     }
     if (what == "renumber") {

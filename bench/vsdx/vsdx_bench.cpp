@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -31,14 +30,9 @@ double since(Clock::time_point t) {
 }
 
 int generate(const std::string& path, std::int32_t events) {
-  const auto rows = static_cast<std::int32_t>(std::lround(std::sqrt(static_cast<double>(events))));
-  const std::int32_t columns = (events + rows - 1) / rows;
   std::vector<tw::plan::PlanEvent> plan;
   std::vector<std::pair<std::size_t, std::size_t>> links;
-  tw::plan::gridPlan(columns, rows, static_cast<std::size_t>(events), plan, links);
-  plan.resize(static_cast<std::size_t>(events));
-  std::erase_if(links,
-                [&](const auto& l) { return l.first >= plan.size() || l.second >= plan.size(); });
+  tw::plan::squarePlan(events, plan, links);
   auto app = tw::drawapp::DrawingApp::createNew(path);
   tw::plan::build(app->application(), plan, links);
   tw::vsdx::Package pkg;

@@ -9,6 +9,7 @@
 #include "cli/answers.h"
 #include "cli/backends.h"
 #include "cli/command_line.h"
+#include "app/check_dialog.h"
 #include "app/qt_platform.h"
 #include "app/registration.h"
 #include "app/startup.h"
@@ -57,5 +58,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::unique_ptr<tw::DrawingBackend> backend = tw::chooseBackend(line);
+  if (line.check) return tw::RunNetworkCheckDialog(*line.check, *backend);
   return tw::RunTarnwick(line, *backend, tw::defaultCommandRoutines());
 }

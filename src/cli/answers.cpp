@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/backends.h"
+#include "cli/check_lines.h"
 #include "platform/version/verinfo.h"
 
 namespace tw {
@@ -31,6 +32,9 @@ std::optional<int> answerWithoutCommand(const CommandLine& line, std::ostream& o
   if (line.version) return printVersion(out, err);
   // The listing only reads the drawing: no command, no dialogs.
   if (line.file && line.file->list) return ListEvents(*line.file, out, err);
+  // Nor does the check when it prints its findings.
+  if (line.check && !line.check->dialog)
+    return PrintNetworkCheck(*line.check, *chooseBackend(line), out, err);
   return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// What the command line asks that needs no command: --help, --version and
-// --list, answered without Qt, a display or the live drawing application.
+// What the command line asks that needs no command: --help, --version,
+// --list and --check without its dialog, answered without Qt or a display.
 #include <iosfwd>
 #include <optional>
 

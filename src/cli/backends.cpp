@@ -93,7 +93,10 @@ std::unique_ptr<DrawingBackend> makeLiveBackend() {
 }
 
 std::unique_ptr<DrawingBackend> chooseBackend(const CommandLine& line) {
-  if (line.file) return makeFileBackend(*line.file, MissingDrawing::Create);
+  // Only a command may create a drawing; the check reads what is there.
+  if (line.file)
+    return makeFileBackend(*line.file,
+                           line.check ? MissingDrawing::Refuse : MissingDrawing::Create);
   return makeLiveBackend();
 }
 

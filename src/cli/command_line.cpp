@@ -16,6 +16,11 @@ const char* const Usage =
     "      changed it. A missing file becomes a new drawing with one page.\n"
     "  tarnwick --drawing FILE [--page PAGE] --list\n"
     "      Prints the page's events, one tab-separated line each; changes nothing.\n"
+    "  tarnwick [--drawing FILE [--page PAGE]] --check [--today YYYY-MM-DD] [--dialog]\n"
+    "      Checks the page's network (without --drawing the active page of the\n"
+    "      drawing application) and prints one line per finding: loops, dates\n"
+    "      out of order, late events, repeated or missing numbers, loose\n"
+    "      connectors, values the editor cannot read. Changes nothing.\n"
     "  tarnwick --help | --version\n"
     "  tarnwick --register | --unregister\n"
     "      Windows: adds the program's folder to Visio's add-on and stencil paths\n"
@@ -34,13 +39,19 @@ const char* const Usage =
     "  --select SHAPE  select a shape by ID or name before the command; may be\n"
     "                  given more than once, the first one is the current shape\n"
     "  --list          print the page's events instead of running a command\n"
+    "  --check         check the page's network instead of running a command\n"
+    "  --today DATE    the day that decides which events are late (YYYY-MM-DD;\n"
+    "                  default: the computer's date)\n"
+    "  --dialog        show the findings in a dialog, where a double-click selects\n"
+    "                  a finding's shapes in the drawing (Visio's menu item does this)\n"
     "  -h, --help      print this help and exit\n"
     "  --version       print the program's version and exit\n"
     "\n"
     "Commands 1, 6 and 7 show dialogs and need a display; command 2 does not.\n"
     "The settings file tarnwick.ini beside the program names the reference\n"
     "database (base, user, password).\n"
-    "Exit code: 0 after a normal run, 1 when an error ends it.\n";
+    "Exit code: 0 after a normal run, 1 when an error ends it; --check ends\n"
+    "with 2 when it found something (0 when the network is in order).\n";
 
 namespace {
 
@@ -49,26 +60,74 @@ namespace {
 }
 
 bool takesValue(const std::string& a) {
-  return a == "--drawing" || a == "--page" || a == "--select";
+  return a == "--drawing" || a == "--page" || a == "--select" || a == "--today";
 }
 
+bool isFlag(const std::string& a) {
+  return a == "--list" || a == "--check" || a == "--dialog";
+}
+
+// The check's options as they were found on the line; checked once all are read.
+struct CheckOptions {
+  bool check = false;
+  bool dialog = false;
+  bool haveToday = false;
+  std::string today;
+
+  // Takes `a` (and its value from `value`) when it is one of the check's options.
+  template <class Value>
+  bool take(const std::string& a, Value&& value) {
+    if (a == "--check") {
+      check = true;
+    } else if (a == "--dialog") {
+      dialog = true;
+    } else if (a == "--today") {
+      if (haveToday) badOptions("The option --today is given twice.");
+      today = value(a);
+      haveToday = true;
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  std::optional<CheckMode> mode() const {
+    for (const auto& [given, option] : {std::pair{haveToday, "--today"}, {dialog, "--dialog"}})
+      if (given && !check)
+        badOptions(std::string("The option ") + option + " is only for --check.");
+    if (!check) return std::nullopt;
+    CheckMode m;
+    m.dialog = dialog;
+    if (haveToday) {
+      m.today = ParseIsoDate(today);
+      if (!m.today)
+        badOptions("The option --today needs a date as YYYY-MM-DD, not \"" + today + "\".");
+    }
+    return m;
+  }
+};
+
 // The file mode's options; `args` holds --drawing somewhere after the program.
-FileMode parseFileMode(const std::vector<std::string>& args) {
+FileMode parseFileMode(const std::vector<std::string>& args, std::optional<CheckMode>& check) {
   FileMode mode;
+  CheckOptions checkOptions;
   bool haveDrawing = false;
   bool havePage = false;
   const std::size_t n = args.size();
-  // Without --list, the last argument is the command number and no option's value.
+  // Without --list or --check, the last argument is the command number and no option's value.
   const bool list = std::find(args.begin() + 1, args.end(), "--list") != args.end();
-  const std::size_t end = list ? n : n - 1;
-  if (!list) {
+  const bool checking = std::find(args.begin() + 1, args.end(), "--check") != args.end();
+  if (list && checking) badOptions("The options --list and --check cannot be given together.");
+  const bool noCommand = list || checking;
+  const std::size_t end = noCommand ? n : n - 1;
+  if (!noCommand) {
     const bool lastIsValue = n >= 3 && takesValue(args[n - 2]);
     if (n < 2 || args[n - 1].rfind("--", 0) == 0 || lastIsValue)
       badOptions("The command number is missing: it is the last argument.");
   }
   std::size_t i = 1;
   auto value = [&](const std::string& option) -> const std::string& {
-    const bool isOption = i + 1 < end && (takesValue(args[i + 1]) || args[i + 1] == "--list");
+    const bool isOption = i + 1 < end && (takesValue(args[i + 1]) || isFlag(args[i + 1]));
     if (i + 1 >= end || isOption) badOptions("The option " + option + " needs a value.");
     return args[++i];
   };
@@ -88,14 +147,52 @@ FileMode parseFileMode(const std::vector<std::string>& args) {
       mode.selects.push_back(value(a));
     } else if (a == "--list") {
       mode.list = true;
-    } else if (list) {
-      badOptions("With --list there is no command number; \"" + a + "\" is not an option.");
+    } else if (checkOptions.take(a, value)) {
+      // one of the check's options, checked once all are read
+    } else if (noCommand) {
+      badOptions(std::string("With ") + (list ? "--list" : "--check") +
+                 " there is no command number; \"" + a + "\" is not an option.");
     } else {
       badOptions("\"" + a + "\" is not an option; only the last argument is the command number.");
     }
   }
   if (mode.list && !mode.selects.empty()) badOptions("The option --select has no use with --list.");
+  check = checkOptions.mode();
+  if (check && !mode.selects.empty()) badOptions("The option --select has no use with --check.");
   return mode;
+}
+
+// The arguments after the program split at blanks: a menu item's arguments
+// ("--check --dialog") may reach the program as one.
+std::vector<std::string> words(const std::vector<std::string>& args) {
+  std::vector<std::string> out(args.begin(), args.begin() + 1);
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    std::size_t start = 0;
+    for (std::size_t blank; (blank = a.find(' ', start)) != std::string::npos; start = blank + 1)
+      if (blank > start) out.push_back(a.substr(start, blank - start));
+    if (start < a.size() || a.empty()) out.push_back(a.substr(start));
+  }
+  return out;
+}
+
+// The check on the live drawing application: the check's options wherever
+// they stand; arguments that are no options of ours are the drawing
+// application's own (as before a command number) and are passed over.
+CheckMode parseLiveCheck(const std::vector<std::string>& args) {
+  CheckOptions options;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    auto value = [&](const std::string& option) -> const std::string& {
+      if (i + 1 >= args.size() || takesValue(args[i + 1]) || isFlag(args[i + 1]))
+        badOptions("The option " + option + " needs a value.");
+      return args[++i];
+    };
+    const std::string& a = args[i];
+    if (options.take(a, value)) continue;
+    if (a.rfind("--", 0) == 0)
+      badOptions("\"" + a + "\" is not an option of --check without --drawing.");
+  }
+  return *options.mode();
 }
 
 }  // namespace
@@ -124,8 +221,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     return line;
   }
   if (given("--drawing")) {
-    line.file = parseFileMode(args);
-    if (line.file->list) return line;
+    line.file = parseFileMode(args, line.check);
+    if (line.file->list || line.check) return line;
+  } else if (const auto live = words(args);
+             std::find(live.begin() + 1, live.end(), "--check") != live.end()) {
+    line.check = parseLiveCheck(live);
+    return line;
   }
   line.command = args.back();
   return line;

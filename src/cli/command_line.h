@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "drawing/network_check.h"
+
 namespace tw {
 
 // The file mode's options, all before the command number.
@@ -14,6 +16,12 @@ struct FileMode {
   std::string page;     // --page PAGE: a name or a 1-based index; "" for the first page
   std::vector<std::string> selects;  // --select SHAPE...: an ID or a shape name, in order
   bool list = false;                 // --list: print the page's events; no command number
+};
+
+// The network check's options.
+struct CheckMode {
+  std::optional<Date> today;  // --today YYYY-MM-DD; without it the computer's date
+  bool dialog = false;        // --dialog: the findings in a dialog instead of lines
 };
 
 struct CommandLine {
@@ -25,16 +33,20 @@ struct CommandLine {
   Registration registration = Registration::None;
   // --drawing FILE and its options; without it the live drawing application is used.
   std::optional<FileMode> file;
+  // --check: the network check of the page instead of a command (the live
+  // drawing application's active page without --drawing).
+  std::optional<CheckMode> check;
   // The command number as written: the last argument, or the program's own
   // path when there is none. Start-up converts it after attaching, so that a
-  // bad number is reported where it always was. Empty with --list.
+  // bad number is reported where it always was. Empty with --list and --check.
   std::string command;
 };
 
 // Quoted in the errors about the file mode's options.
 inline constexpr const char* FileModeUsage =
     "tarnwick --drawing FILE [--page PAGE] [--select SHAPE]... COMMAND\n"
-    "tarnwick --drawing FILE [--page PAGE] --list";
+    "tarnwick --drawing FILE [--page PAGE] --list\n"
+    "tarnwick [--drawing FILE [--page PAGE]] --check [--today YYYY-MM-DD] [--dialog]";
 
 // What --help prints.
 extern const char* const Usage;

@@ -48,11 +48,15 @@ bool PageEvents::nextShape(AutoRef& shape) {
 }
 
 bool PageEvents::next() {
-  for (AutoRef s; nextShape(s);) {
-    std::string name = s.get("Name").toText();
-    if (!IsEventName(name)) continue;
+  while (nextAny())
+    if (IsEventName(name_)) return true;
+  return false;
+}
+
+bool PageEvents::nextAny() {
+  if (AutoRef s; nextShape(s)) {
+    name_ = s.get("Name").toText();
     shape_ = std::move(s);
-    name_ = std::move(name);
     return true;
   }
   shape_.reset();

@@ -24,6 +24,9 @@ class PageEvents {
 
   // Moves to the next event shape; false when there is none.
   bool next();
+  // Moves to the next shape of the collection, event or not, for walks that
+  // need the other shapes too (connectors); false when there is none.
+  bool nextAny();
   const AutoRef& shape() const { return shape_; }
   const std::string& name() const { return name_; }
 

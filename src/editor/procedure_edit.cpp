@@ -16,6 +16,7 @@
 #include "editor/fields.h"
 #include "db/unit_dm.h"
 #include "editor/reference.h"
+#include "editor/save_warning.h"
 #include "ui/messages.h"
 #include "ui/vclfont.h"
 #include "ui_procedure_edit.h"
@@ -354,6 +355,14 @@ void TfrmProcedureEdit::RzRapidFireButton6Click() {
 
 void TfrmProcedureEdit::RzDialogButtons1ClickOk() {
   guarded([&] {
+    // A save that would make the network wrong is asked about first; going
+    // back writes nothing and keeps the dialog as the planner left it.
+    const SaveConcerns concerns =
+        CheckEditorSave(VisioApp, CurrentShape, predecessorItems(), InitialChecks,
+                        rowText(RowPlannedDate).toStdString());
+    if (!concerns.empty() &&
+        !ConfirmSaveDespite(this, concerns, rowText(RowNumber), rowText(RowPlannedDate)))
+      return;
     EventValues values;
     for (int row = 0; row < EventRowCount; ++row)
       values[static_cast<std::size_t>(row)] = rowText(row).toStdString();

@@ -1,7 +1,6 @@
 #include "unit_core_selectform.h"
 
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -9,6 +8,7 @@
 #include "db/unit_dm.h"
 #include "platform/error.h"
 #include "ui/messages.h"
+#include "ui/pick_list_look.h"
 #include "ui/vclfont.h"
 #include "ui_unit_core_selectform.h"
 
@@ -16,11 +16,7 @@ namespace tw {
 
 namespace {
 
-const QColor kFixedColor = bgrColor(14734006);    // titles and indicator
-const QColor kSelectedCell = bgrColor(12446884);  // the current cell
-const QColor kMoneyGreen(192, 220, 192);          // the current row
 const QColor kTitledColumn = bgrColor(15788505);  // columns the caller titled
-constexpr int kTitleHeight = 40;
 constexpr int kTitledMinWidth = 60;
 constexpr int kTitledMaxWidth = 300;
 
@@ -61,36 +57,7 @@ TfrmCore_SelectForm::TfrmCore_SelectForm(db::Database& database, QWidget* parent
   // The grid, as the form description sets it up.
   TDBColorGridEh& g = *grdSELECT;
   g.setDataSetEditing([] { return false; });  // the query is only read
-  g.setRowSelect(true);
-  g.horizontalHeader()->setMinimumHeight(kTitleHeight);
-  g.horizontalHeader()->setFixedHeight(kTitleHeight);
-  g.setShowGrid(true);
-  g.setFrameShape(QFrame::NoFrame);  // flat
-  // Rows may be sized by dragging an indicator edge; every row takes the height.
-  g.verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  connect(g.verticalHeader(), &QHeaderView::sectionResized, &g, [&g](int, int, int size) {
-    if (size != g.verticalHeader()->defaultSectionSize()) g.setRowHeightEh(size, 0);
-  });
-  g.MinAutoFitWidth = 20;
-  g.setStyleSheet(
-      QStringLiteral(
-          "QHeaderView::section { background: %1; border: none; border-right: 1px solid %2;"
-          " border-bottom: 1px solid %2; padding: 2px; }"
-          "QTableView { gridline-color: %2; background: %3; }")
-          .arg(kFixedColor.name(), kFixedColor.darker(130).name(),
-               pal.color(QPalette::Button).name()));
-  const QPalette gp = g.palette();
-  g.setSelectedCellColor(kSelectedCell);
-  g.setSelectedRowColor(kMoneyGreen);
-  g.setMarkedColor(gp.color(QPalette::Highlight));
-  g.setMarkedSelectedCellColor(gp.color(QPalette::Highlight));
-  g.setMarkedSelectedRowColor(gp.color(QPalette::Highlight));
-  g.setSelectedCellFont(GridFont{font(), gp.color(QPalette::ButtonText)});
-  g.setSelectedRowFont(GridFont{font(), gp.color(QPalette::Text)});
-  const GridFont highlight{font(), gp.color(QPalette::HighlightedText)};
-  g.setMarkedFont(highlight);
-  g.setMarkedSelectedCellFont(highlight);
-  g.setMarkedSelectedRowFont(highlight);
+  ApplyPickListLook(g, font(), pal.color(QPalette::Button));
   g.gridModel()->setSource(dsSELECT.get());
   connect(&g, &TDBColorGridEh::gridDblClick, this, &TfrmCore_SelectForm::grdSELECTDblClick);
 

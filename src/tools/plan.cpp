@@ -1,5 +1,7 @@
 #include "plan.h"
 
+#include <cmath>
+
 #include "drawing/events.h"
 #include "drawing/predecessors.h"
 #include "drawing/stencil.h"
@@ -113,6 +115,16 @@ void gridPlan(std::int32_t columns, std::int32_t rows, std::size_t linkCount,
   for (std::int32_t c = 1; c < columns && links.size() < linkCount; ++c)
     for (std::int32_t r = 0; r < rows && links.size() < linkCount; ++r)
       links.emplace_back(at(c - 1, (r + 1) % rows), at(c, r));
+}
+
+void squarePlan(std::int32_t count, std::vector<PlanEvent>& events,
+                std::vector<std::pair<std::size_t, std::size_t>>& links) {
+  const auto rows = static_cast<std::int32_t>(std::lround(std::sqrt(static_cast<double>(count))));
+  const std::int32_t columns = (count + rows - 1) / rows;
+  gridPlan(columns, rows, static_cast<std::size_t>(count), events, links);
+  events.resize(static_cast<std::size_t>(count));
+  std::erase_if(
+      links, [&](const auto& l) { return l.first >= events.size() || l.second >= events.size(); });
 }
 
 }  // namespace tw::plan

@@ -47,4 +47,9 @@ void gridPlan(std::int32_t columns, std::int32_t rows, std::size_t linkCount,
               std::vector<PlanEvent>& events,
               std::vector<std::pair<std::size_t, std::size_t>>& links);
 
+// The benchmarks' plan: `count` events in a square of columns (gridPlan's),
+// and as many links as events.
+void squarePlan(std::int32_t count, std::vector<PlanEvent>& events,
+                std::vector<std::pair<std::size_t, std::size_t>>& links);
+
 }  // namespace tw::plan

@@ -115,5 +115,64 @@ TEST(CommandLine, FileOptionsThatMakeNoSenseAreRefusedWithTheUsage) {
   }
 }
 
+TEST(CommandLine, TheCheckTakesItsOptionsOnAFileOrOnTheLiveApplication) {
+  struct Case {
+    std::vector<std::string> args;
+    bool file;
+    std::optional<Date> today;
+    bool dialog;
+  };
+  const Date day{2026, 3, 10};
+  const std::vector<Case> cases = {
+      {{"--drawing", "x.vsdx", "--check"}, true, std::nullopt, false},
+      {{"--check", "--page", "2", "--drawing", "x.vsdx", "--today", "2026-03-10"},
+       true,
+       day,
+       false},
+      {{"--drawing", "x.vsdx", "--dialog", "--check"}, true, std::nullopt, true},
+      // Visio's menu item: its own arguments first, ours after them.
+      {{"/visio=0x1234", "/doc=1", "/page=1", "--check", "--dialog"}, false, std::nullopt, true},
+      {{"--today", "2026-03-10", "--check"}, false, day, false},
+      // ...or the menu item's arguments as one.
+      {{"/visio=0x1234", "--check --dialog"}, false, std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    std::string trace;
+    for (const auto& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    const CommandLine line = parseCommandLine(withProgram(c.args));
+    ASSERT_TRUE(line.check.has_value());
+    EXPECT_EQ(line.check->today, c.today);
+    EXPECT_EQ(line.check->dialog, c.dialog);
+    EXPECT_EQ(line.file.has_value(), c.file);
+    EXPECT_EQ(line.command, "") << "no command runs";
+  }
+  // Without --check the options mean nothing on the live application, as before.
+  EXPECT_EQ(parseCommandLine(withProgram({"--dialog", "2"})).command, "2");
+
+  const std::vector<std::pair<std::vector<std::string>, const char*>> refused = {
+      {{"--drawing", "x.vsdx", "--check", "2"}, "With --check there is no command number"},
+      {{"--drawing", "x.vsdx", "--check", "--list"}, "--list and --check cannot be given together"},
+      {{"--drawing", "x.vsdx", "--select", "1", "--check"}, "--select has no use with --check"},
+      {{"--drawing", "x.vsdx", "--dialog", "2"}, "--dialog is only for --check"},
+      {{"--drawing", "x.vsdx", "--today", "2026-03-10", "6"}, "--today is only for --check"},
+      {{"--drawing", "x.vsdx", "--check", "--today", "10.03.2026"},
+       "YYYY-MM-DD, not \"10.03.2026\""},
+      {{"--drawing", "x.vsdx", "--check", "--today"}, "--today needs a value"},
+      {{"--check", "--today", "2026-02-30"}, "YYYY-MM-DD"},
+      {{"--check", "--today"}, "--today needs a value"},
+      {{"--check", "--page", "2"}, "\"--page\" is not an option of --check without --drawing"},
+  };
+  for (const auto& [args, message] : refused) {
+    SCOPED_TRACE(message);
+    try {
+      parseCommandLine(withProgram(args));
+      ADD_FAILURE() << "accepted";
+    } catch (const Error& e) {
+      EXPECT_THAT(e.what(), HasSubstr(message));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tw

@@ -36,9 +36,11 @@ inline AutoRef refusing(const AutoRef& ref, const std::shared_ptr<FailOnce>& pla
 }
 
 // The members an older automation server does not know: the batched reads
-// and writes, the enumerator, undo scopes and screen updating.
+// and writes, the enumerator, undo scopes, screen updating, GluedShapes and
+// ConnectedShapes.
 inline const std::set<std::string, std::less<>> kNewerMembers = {
-    "_NewEnum", "GetFormulasU", "SetFormulas", "BeginUndoScope", "EndUndoScope", "ScreenUpdating"};
+    "_NewEnum",     "GetFormulasU",   "SetFormulas", "BeginUndoScope",
+    "EndUndoScope", "ScreenUpdating", "GluedShapes", "ConnectedShapes"};
 
 // `ref` as such a server: calls of `members` fail as unknown names.
 inline AutoRef without(const AutoRef& ref, std::set<std::string, std::less<>> members) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -182,6 +183,40 @@ TEST_F(FileMode, BadOptionsAreRefusedAndNothingIsWritten) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(readFile(plan), original);
+  EXPECT_EQ(listing(), std::vector<std::string>{"plan.vsdx"});
+}
+
+TEST_F(FileMode, TheCheckPrintsAFindingALineAndTellsByItsExitCode) {
+  const std::string plan = makePlan("plan.vsdx");
+  const std::string original = readFile(plan);
+  // The demo's events carry no numbers yet.
+  Outcome r = tarnwick({"--drawing", plan, "--check", "--today", "2027-01-01"});
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_EQ(r.err, "");
+  EXPECT_THAT(r.out, HasSubstr("number\t#1 «Утверждение проекта»\tУ события нет номера\n"));
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 12);
+  EXPECT_EQ(readFile(plan), original) << "the check changes nothing";
+
+  ASSERT_EQ(tarnwick({"--drawing", plan, "2"}).rc, 0);
+  r = tarnwick({"--drawing", plan, "--check", "--today", "2027-01-01"});
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  r = tarnwick({"--check", "--today", "2027-03-01", "--drawing", plan, "--page", "1"});
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_EQ(r.out,
+            "late\t#3 P3 «Заказ металлоконструкций»\tПлановая дата 01.02.2027 прошла, "
+            "фактической даты нет\n"
+            "late\t#4 P4 «Подготовка площадки»\tПлановая дата 15.02.2027 прошла, фактической "
+            "даты нет\n");
+
+  // Errors end with 1: a file that is not there is not made; the dialog needs a display.
+  r = tarnwick({"--drawing", path("missing.vsdx"), "--check"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_THAT(r.err, HasSubstr("missing.vsdx"));
+  r = tarnwick({"--drawing", plan, "--check", "--dialog"}, {"QT_QPA_PLATFORM=minimal"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err, "tarnwick: Exception: no display: --dialog shows a dialog\n");
   EXPECT_EQ(listing(), std::vector<std::string>{"plan.vsdx"});
 }
 

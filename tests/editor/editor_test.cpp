@@ -132,11 +132,14 @@ TEST_F(EditorTest, SavingIsOneUndoStepAndCancellingNone) {
     const char* button;
     bool deleteFirst;  // the event is deleted in the drawing meanwhile: the save fails
     std::vector<std::string> log;
+    bool mark = true;  // a predecessor marked: the save first reads the network
   };
   const Case cases[] = {
       {"saved", "btnOK", false, step},
       {"cancelled", "btnCancel", false, {}},
-      {"refused", "btnOK", true, step},
+      {"refused", "btnOK", true, step, false},
+      // The network is read before the step opens: its failure writes nothing.
+      {"refused while the network is read", "btnOK", true, {}},
   };
   // Boxes that note the undo log and screen updating as each one is shown.
   struct Boxes : RecordingBoxes {
@@ -157,7 +160,7 @@ TEST_F(EditorTest, SavingIsOneUndoStepAndCancellingNone) {
     noting.app = app_.get();
     edit(settings("unreachable"), [&](QDialog& d) {
       setText(d, "edtISP", "КБ");
-      child<QListWidget>(d, "clPRED")->item(0)->setCheckState(Qt::Checked);
+      if (c.mark) child<QListWidget>(d, "clPRED")->item(0)->setCheckState(Qt::Checked);
       if (c.deleteFirst) CurrentShape.call("Delete");
       setMessageBoxes(&noting);
       click(d, c.button);
@@ -169,7 +172,7 @@ TEST_F(EditorTest, SavingIsOneUndoStepAndCancellingNone) {
     if (c.deleteFirst) {
       EXPECT_TRUE(stillOpen) << c.what;
       ASSERT_EQ(noting.count(MsgIcon::Error), 1) << c.what;
-      EXPECT_EQ(noting.log, step) << c.what << ": closed before the error is shown";
+      EXPECT_EQ(noting.log, c.log) << c.what << ": closed before the error is shown";
       EXPECT_TRUE(noting.screen) << c.what;
     }
     TearDown();

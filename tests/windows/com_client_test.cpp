@@ -151,9 +151,22 @@ TEST_F(ComClient, OtherTypesAreConvertedOrRefused) {
     };
     EXPECT_EQ(ref.get("Value"), c.expected) << c.expected.toText();
   }
+  // An array of Longs (GluedShapes' shape IDs) comes as integers...
   fake.answer = [](VARIANT* r, EXCEPINFO*) {
     V_VT(r) = VT_ARRAY | VT_I4;
     V_ARRAY(r) = SafeArrayCreateVector(VT_I4, 0, 2);
+    LONG* ids = nullptr;
+    SafeArrayAccessData(V_ARRAY(r), reinterpret_cast<void**>(&ids));
+    ids[0] = 70000;
+    ids[1] = -1;
+    SafeArrayUnaccessData(V_ARRAY(r));
+    return S_OK;
+  };
+  EXPECT_EQ(ref.get("Value"), Variant(std::vector<Variant>{std::int32_t{70000}, std::int32_t{-1}}));
+  // ...an array of another type is refused.
+  fake.answer = [](VARIANT* r, EXCEPINFO*) {
+    V_VT(r) = VT_ARRAY | VT_R8;
+    V_ARRAY(r) = SafeArrayCreateVector(VT_R8, 0, 2);
     return S_OK;
   };
   try {
@@ -161,7 +174,7 @@ TEST_F(ComClient, OtherTypesAreConvertedOrRefused) {
     FAIL() << "an array was taken";
   } catch (const Error& e) {
     EXPECT_EQ(e.kind(), "EVariantTypeCastError");
-    EXPECT_NE(std::string(e.what()).find("0x2003"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("0x2005"), std::string::npos) << e.what();
   }
 }
 

@@ -25,7 +25,59 @@ editor_runs() {
   cmp <(page_part "$work/inproc.vsdx") <(page_part "$work/com.vsdx") || fail "page parts differ"
 }
 
+# --check by the Linux file mode, over COM and by the Windows file mode on
+# copies of one drawing: the same lines, the same exit code, the same
+# messages; the drawing the server saves is the one it was given.
+compare_check() {
+  local drawing=$1
+  shift
+  cp "$drawing" "$work/linux.vsdx"
+  cp "$drawing" "$work/com.vsdx"
+  cp "$drawing" "$work/windows.vsdx"
+  run_linux --drawing "$work/linux.vsdx" --check "$@"
+  register "$local_clsid"
+  start_server "$work/com.vsdx"
+  run_tarnwick --check "$@"
+  quit_server
+  same_report
+  cmp "$work/linux.out" "$work/out" || { diff "$work/linux.out" "$work/out" | head; fail "the lines differ over COM"; }
+  cmp <(page_part "$drawing") <(page_part "$work/com.vsdx") || fail "the check changed the drawing"
+  run_tarnwick --drawing "$work/windows.vsdx" --check "$@"
+  same_report
+  cmp "$work/linux.out" "$work/out" || fail "the lines differ in the Windows file mode"
+  cmp "$drawing" "$work/windows.vsdx" || fail "the Windows file mode changed the drawing"
+  echo "same result: exit code $rc, $(wc -l <"$work/out") findings"
+}
+plan_tool=$linux/tests/editor/editor_plan_tool
+
 case $case_name in
+  check)
+    # A page with a finding of every kind, a large one, one with IDs past 16 bits.
+    [ -x "$plan_tool" ] || fail "no editor_plan_tool at $plan_tool (set TW_HOST_BUILD_DIR)"
+    "$plan_tool" check "$work/check.vsdx" >/dev/null || fail "no check page"
+    compare_check "$work/check.vsdx" --today 2026-03-10
+    [ $rc -eq 2 ] || fail "findings: exit code $rc"
+    [ "$(cut -f1 "$work/out" | sort -u | tr '\n' ' ')" = "connector late loop number order unreadable " ] ||
+      fail "not every kind: $(cut -f1 "$work/out" | sort -u)"
+    make_plan "$work/random.vsdx" --grid 30 20 600
+    compare_check "$work/random.vsdx" --today 2027-03-01
+    [ $rc -eq 2 ] || fail "exit code $rc"
+    make_plan "$work/small.vsdx" --grid 10 10 80
+    python3 "$here/bad_position.py" big-ids "$work/small.vsdx" "$work/big.vsdx" || fail "no page"
+    compare_check "$work/big.vsdx" --today 2027-01-01
+    # A page in order: nothing printed, exit code 0.
+    "$plan_tool" make "$work/clean.vsdx" >/dev/null || fail "no clean page"
+    compare_check "$work/clean.vsdx" --today 2026-01-01
+    [ $rc -eq 0 ] && [ ! -s "$work/out" ] || fail "a page in order: exit code $rc"
+    ;;
+  check_old_server)
+    # A server without GluedShapes or the batched members: the same lines.
+    [ -x "$plan_tool" ] || fail "no editor_plan_tool at $plan_tool (set TW_HOST_BUILD_DIR)"
+    "$plan_tool" check "$work/check.vsdx" >/dev/null || fail "no check page"
+    TW_SERVER_UNKNOWN=$older_members compare_check "$work/check.vsdx" --today 2026-03-10
+    make_plan "$work/random.vsdx" --grid 10 10 100
+    TW_SERVER_UNKNOWN=$older_members compare_check "$work/random.vsdx" --today 2027-03-01
+    ;;
   editor)
     # The same scripted run in-process and over COM: the same transcript,
     # the same number of calls, the same drawing.
@@ -167,6 +219,10 @@ case $case_name in
       grep -qx "tarnwick: Exception: no display: command $command shows a dialog" \
         "$work/err" || { cat "$work/err"; fail "command $command: wrong message"; }
     done
+    run_tarnwick --check --dialog
+    [ $rc -eq 1 ] || fail "--check --dialog: exit code $rc"
+    grep -qx "tarnwick: Exception: no display: --dialog shows a dialog" "$work/err" ||
+      { cat "$work/err"; fail "--check --dialog: wrong message"; }
     # A command that is no number: the argument reaches the report intact,
     # in UTF-8 on standard error.
     run_tarnwick 'Событие "№1"'

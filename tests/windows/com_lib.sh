@@ -23,7 +23,7 @@ winpath() { echo "Z:${1//\//\\}"; }
 
 # What the test server plays not to know, as an older automation server
 # (TW_SERVER_UNKNOWN in its environment).
-older_members=_NewEnum,GetFormulasU,SetFormulas,BeginUndoScope,EndUndoScope,ScreenUpdating
+older_members=_NewEnum,GetFormulasU,SetFormulas,BeginUndoScope,EndUndoScope,ScreenUpdating,GluedShapes,ConnectedShapes
 
 local_clsid='{6E9A3C10-5B2D-4C8E-9F41-2A7D0E5B1C01}'
 inproc_clsid='{6E9A3C10-5B2D-4C8E-9F41-2A7D0E5B1C02}'

@@ -144,6 +144,8 @@ edit_new_event() {
   paste_text 'Новое событие «Ёж»'
 }
 save() { click "$editor" 541 310; }
+# The first row of the findings' grid (its titles are 40 pixels high).
+check_row1=49
 cancel() { click "$editor" 649 310; }
 
 # --- the cases ------------------------------------------------------------
@@ -310,6 +312,94 @@ $fields"
     wait_app
     [ "$app_rc" -eq 0 ] || fail "exit code $app_rc"
     quit_server
+    ;;
+  check_dialog)
+    # Visio's menu item over COM: the findings listed, sorted by the kind's
+    # title, a double-click selecting the finding's shapes in the drawing
+    # application's window (read there while the list is still open).
+    eval "$("$plan_tool" check "$work/check.vsdx")"  # sets A to G and L
+    register "$local_clsid"
+    start_server "$work/check.vsdx"
+    launch wine "$program" --check --today 2026-03-10 --dialog
+    list=$(window 'Проверка сети — замечаний: 9') || { cat "$work/run.log"; fail "no findings dialog"; }
+    sleep 1.5
+    shot check-dialog-windows
+    click "$list" 96 20  # the kind's title: sorted by it...
+    click "$list" 96 20  # ...and backwards: the connector first
+    shot check-dialog-windows-sorted
+    xdotool mousemove --window "$list" 300 "$check_row1" click --repeat 2 --delay 80 1
+    sleep 1.5
+    selected=$(timeout 60 wine "$twctl" selection | tr -d '\r' | tr '\n' ' ')
+    [ "$selected" = "$L $A " ] || fail "selected after the double-click: [$selected]"
+    read -r w h < <(size "$list")
+    click "$list" $((w - 50)) $((h - 19))  # "Закрыть"
+    wait_app
+    [ "$app_rc" -eq 2 ] || { cat "$work/run.log"; fail "exit code $app_rc"; }
+    wine reg query 'HKCU\Software\Vek\Forms\TfrmNetworkCheck\TfrmNetworkCheck' >/dev/null 2>&1 ||
+      fail "no placement in the registry"
+    cp "$work/check.vsdx" "$work/before.vsdx"
+    quit_server
+    cmp -s <(page_part "$work/before.vsdx") <(page_part "$work/check.vsdx") ||
+      fail "the check changed the drawing"
+    ;;
+  check_clean)
+    register "$local_clsid"
+    start_server "$work/com.vsdx"
+    launch wine "$program" --check --today 2026-01-01 --dialog
+    box=$(window '^Проверка сети$') || { cat "$work/run.log"; fail "no message"; }
+    sleep 1
+    shot check-clean-windows
+    xdotool windowactivate --sync "$box" key Return 2>/dev/null
+    wait_app
+    [ "$app_rc" -eq 0 ] || fail "exit code $app_rc"
+    quit_server
+    ;;
+  warning_back | warning_save)
+    # The editor on A with E marked, which follows A: the warning; back in
+    # the editor and cancelled nothing is written, saved as it is the drawing
+    # is the Linux file mode's after the same keys.
+    answer() {
+      warning=$(window '^Предупреждение$') || fail "no warning"
+      sleep 1
+      if [ "$case_name" = warning_back ]; then
+        shot editor-warning-windows
+        xdotool windowactivate --sync "$warning" key Return 2>/dev/null  # "Вернуться"
+        gone '^Предупреждение$' || fail "the warning stayed"
+        sleep 0.5
+        xdotool search --onlyvisible --name 'Редактор события' >/dev/null || fail "the editor closed"
+        cancel
+      else
+        xdotool windowactivate --sync "$warning" key Tab space 2>/dev/null  # "Сохранить как есть"
+      fi
+    }
+    mark_e() {
+      click "$editor" 240 10  # the tab "Список предшествующих событий"
+      click "$editor" 200 87  # the second item: E
+      xdotool key space
+      sleep 0.3
+    }
+    start_com 6 "$A"
+    open_editor
+    mark_e
+    save
+    answer
+    wait_app
+    [ "$app_rc" -eq 0 ] || { cat "$work/run.log"; fail "exit code $app_rc"; }
+    quit_server
+    launch linux_program --drawing "$work/linux.vsdx" --select "$A" 6
+    open_editor
+    mark_e
+    save
+    answer
+    wait_app
+    [ "$app_rc" -eq 0 ] || { cat "$work/run.log"; fail "Linux: exit code $app_rc"; }
+    same_drawing
+    if [ "$case_name" = warning_back ]; then
+      cmp "$work/plan.vsdx" "$work/com.vsdx" || fail "gone back and cancelled, yet the drawing changed"
+    else
+      "$plan_tool" dump "$work/com.vsdx" | grep -q "|BeginX->$E.Connections.X1|EndX->$A.Connections.X2|" ||
+        fail "no connector from E to A"
+    fi
     ;;
   *)
     fail "unknown case $case_name"

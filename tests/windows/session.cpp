@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "drawing/events.h"
+#include "drawing/network.h"
 #include "drawing/new_event.h"
 #include "drawing/page_events.h"
 #include "drawing/predecessors.h"
 #include "drawing/renumber.h"
+#include "drawing/save_check.h"
 #include "drawing/undo_step.h"
 
 namespace tw::session {
@@ -35,6 +37,17 @@ Run editorSide(const AutoRef& application, const CallCounter& counter, std::int3
   if (openOnly) return run;
   for (int i = 0; i < flips && i < static_cast<int>(items.size()); ++i)
     items[static_cast<std::size_t>(i)].checked = !items[static_cast<std::size_t>(i)].checked;
+  // What the editor asks about before it saves (the planner saves anyway).
+  const SaveConcerns concerns =
+      CheckEditorSave(application, event, items, initial, values[RowPlannedDate]);
+  for (const auto& loop : concerns.loops) {
+    run.transcript += "loop";
+    for (const FindingShape& s : loop) run.transcript += " " + std::to_string(s.id);
+    run.transcript += "\n";
+  }
+  for (const auto& later : concerns.later)
+    run.transcript +=
+        "later " + std::to_string(later.predecessor.id) + " " + later.plannedDate + "\n";
   // The save as the editor makes it: one undo step.
   UndoStep save(application, EditStepName);
   WriteEventValues(event, values);
@@ -49,6 +62,17 @@ Run editorSide(const AutoRef& application, const CallCounter& counter, std::int3
   drop.end();
   run.transcript += "dropped " + dropped.get("Name").toText() + "\n";
   run.calls = counter.calls - before;
+  return run;
+}
+
+CheckRun check(const AutoRef& application, const CallCounter& counter, const Date& today) {
+  const std::uint64_t before = counter.calls;
+  const std::vector<Finding> findings =
+      CheckNetwork(ReadPageNetwork(application.getRef("ActivePage")), today);
+  CheckRun run;
+  run.calls = counter.calls - before;
+  run.findings = findings.size();
+  for (const Finding& f : findings) run.lines += FindingLine(f) + "\n";
   return run;
 }
 

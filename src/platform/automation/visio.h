@@ -35,6 +35,26 @@ inline constexpr std::int32_t visExists = -1;
 inline constexpr std::int32_t visExistsAnywhere = 0;
 // SetFormulas: the formulas are in universal syntax (as FormulaU takes them).
 inline constexpr std::int32_t visSetUniversalSyntax = 8;
+// GluedShapes (Visio 2010 and later): the IDs of the shapes glued to a shape.
+// On a 1-D shape, Incoming2D gives the shape its begin point is glued to and
+// Outgoing2D the one its end point is glued to; on a 2-D shape, Incoming1D
+// gives the 1-D shapes whose end point is glued to it, Outgoing1D those
+// whose begin point is.
+inline constexpr std::int32_t visGluedShapesAll1D = 0;
+inline constexpr std::int32_t visGluedShapesIncoming1D = 1;
+inline constexpr std::int32_t visGluedShapesOutgoing1D = 2;
+inline constexpr std::int32_t visGluedShapesAll2D = 3;
+inline constexpr std::int32_t visGluedShapesIncoming2D = 4;
+inline constexpr std::int32_t visGluedShapesOutgoing2D = 5;
+// ConnectedShapes (Visio 2010 and later), on a 2-D shape: the shapes at the
+// other end of the 1-D shapes glued to it, by the end glued to it (its begin
+// point: outgoing; its end point: incoming).
+inline constexpr std::int32_t visConnectedShapesAllNodes = 0;
+inline constexpr std::int32_t visConnectedShapesIncomingNodes = 1;
+inline constexpr std::int32_t visConnectedShapesOutgoingNodes = 2;
+// Connect.FromPart of a 1-D shape's begin and end point.
+inline constexpr std::int32_t visBegin = 9;
+inline constexpr std::int32_t visEnd = 12;
 
 // The project's stencil: the legacy name the planners' drawings were made
 // with, and the name of the file we ship (Visio names a document by its file).
@@ -55,6 +75,7 @@ inline constexpr std::string_view kObjectDeleted = "Object has been deleted.";
 inline constexpr std::string_view kUnexpectedEndOfFile = "Unexpected end of file.";
 inline constexpr std::string_view kInvalidIndex = "Invalid index.";
 inline constexpr std::string_view kInvalidParameter = "Invalid parameter.";
+inline constexpr std::string_view kInvalidSource = "Invalid source.";
 }  // namespace visio_error
 
 }  // namespace tw

@@ -110,6 +110,16 @@ Variant fromSafeArray(const SAFEARRAY* array) {
     if (n) std::memcpy(items.data(), Access(a).as<SHORT>(), n * sizeof(SHORT));
     return Variant(std::move(items));
   }
+  if (vt == VT_I4) {
+    // Shape IDs, as GluedShapes gives them (Long()).
+    std::vector<Variant> items;
+    items.reserve(n);
+    if (n) {
+      Access data(a);
+      for (std::size_t i = 0; i < n; ++i) items.emplace_back(std::int32_t{data.as<LONG>()[i]});
+    }
+    return Variant(std::move(items));
+  }
   if (vt != VT_VARIANT && vt != VT_BSTR) refuse(static_cast<VARTYPE>(VT_ARRAY | vt));
   std::vector<Variant> items;
   items.reserve(n);

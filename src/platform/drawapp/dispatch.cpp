@@ -354,6 +354,8 @@ class ShapeD final : public Obj {
         nodes = it->second;
       return collection(std::make_shared<ConnectsD>(m_, connectsOf(*s_->page, nodes)), args);
     }
+    if (is(member, "GluedShapes")) return gluedShapes(args);
+    if (is(member, "ConnectedShapes")) return connectedShapes(args);
     if (is(member, "Shapes")) return collection(std::make_shared<ShapesD>(m_, s_->page, s_), args);
     if (is(member, "ContainingPage")) return makePage(m_, s_->page);
     if (is(member, "Master")) {
@@ -361,6 +363,109 @@ class ShapeD final : public Obj {
       return Variant(makeMaster(s_->master));
     }
     unknown(member, "Shape");
+  }
+
+  // Which end of a 1-D shape a Connect element starts at: 1 its begin, 2 its
+  // end, 0 neither (a 2-D shape glued to another).
+  static int endOf(pugi::xml_node connect) {
+    const std::string_view cell = connect.attribute("FromCell").value();
+    if (cell == "BeginX" || (cell.empty() && connect.attribute("FromPart").as_int() == visBegin))
+      return 1;
+    if (cell == "EndX" || (cell.empty() && connect.attribute("FromPart").as_int() == visEnd))
+      return 2;
+    return 0;
+  }
+
+  // GluedShapes(Flags, CategoryFilter[, OtherConnectedShape]): the IDs of the
+  // shapes glued to this one, as Visio 2010 and later give them, each once,
+  // in the order the connections were made. A 1-D shape is one with begin
+  // and end points. This model keeps no shape categories and does not narrow
+  // to another shape: a category or another shape is refused as a bad
+  // parameter rather than ignored.
+  Variant gluedShapes(const Args& args) const {
+    const std::int32_t flags = arg(args, 0).toInt();
+    if (args.size() > 1 && !arg(args, 1).toText().empty()) badArgs();
+    if (args.size() > 2 && !arg(args, 2).isEmpty()) badArgs();
+    if (flags < visGluedShapesAll1D || flags > visGluedShapesOutgoing2D) badArgs();
+    const std::optional<CellAddr> beginX = m_->addrFromName("BeginX");
+    const bool oneD = beginX && m_->cellExists(*s_, *beginX, false);
+    const PageM& page = *s_->page;
+    auto connects = [&](const auto& index) {
+      auto it = index.find(s_->id);
+      return it == index.end() ? std::vector<pugi::xml_node>{} : it->second;
+    };
+    std::vector<Variant> ids;
+    auto add = [&](std::int32_t id) {
+      if (std::find(ids.begin(), ids.end(), Variant(id)) == ids.end()) ids.emplace_back(id);
+    };
+    // Connect elements that end at this shape (another glued to it) answer
+    // with their FromSheet; those that start at it (it is glued to another)
+    // with their ToSheet.
+    auto gluedToThis = [&](int end) {
+      switch (flags) {
+        case visGluedShapesAll1D:
+          return end != 0;
+        case visGluedShapesIncoming1D:
+          return end == 2;
+        case visGluedShapesOutgoing1D:
+          return end == 1;
+        case visGluedShapesAll2D:
+          return end == 0;
+        case visGluedShapesIncoming2D:
+          return !oneD && end == 0;
+        default:
+          return false;
+      }
+    };
+    auto thisGluedTo = [&](int end) {
+      switch (flags) {
+        case visGluedShapesAll2D:
+          return true;
+        case visGluedShapesIncoming2D:
+          return oneD && end == 1;
+        case visGluedShapesOutgoing2D:
+          return oneD ? end == 2 : end == 0;
+        default:
+          return false;
+      }
+    };
+    for (pugi::xml_node c : connects(page.connectsTo))
+      if (gluedToThis(endOf(c))) add(c.attribute("FromSheet").as_int());
+    for (pugi::xml_node c : connects(page.connectsFrom))
+      if (thisGluedTo(endOf(c))) add(c.attribute("ToSheet").as_int());
+    return Variant(std::move(ids));
+  }
+
+  // ConnectedShapes(Flags, CategoryFilter): the IDs of the shapes at the
+  // other end of the 1-D shapes glued to this one: outgoing, where their
+  // begin point is glued here; incoming, where their end point is. Each ID
+  // once. Visio refuses it on a 1-D shape as an invalid source; categories
+  // are refused as in gluedShapes.
+  Variant connectedShapes(const Args& args) const {
+    const std::int32_t flags = arg(args, 0).toInt();
+    if (args.size() > 1 && !arg(args, 1).toText().empty()) badArgs();
+    if (flags < visConnectedShapesAllNodes || flags > visConnectedShapesOutgoingNodes) badArgs();
+    const std::optional<CellAddr> beginX = m_->addrFromName("BeginX");
+    if (beginX && m_->cellExists(*s_, *beginX, false)) oleError(visio_error::kInvalidSource);
+    const PageM& page = *s_->page;
+    std::vector<Variant> ids;
+    auto it = page.connectsTo.find(s_->id);
+    if (it == page.connectsTo.end()) return Variant(std::move(ids));
+    for (pugi::xml_node c : it->second) {
+      const int here = endOf(c);  // the connector's end glued to this shape
+      const bool take = flags == visConnectedShapesAllNodes        ? here != 0
+                        : flags == visConnectedShapesOutgoingNodes ? here == 1
+                                                                   : here == 2;
+      if (!take) continue;
+      auto other = page.connectsFrom.find(c.attribute("FromSheet").as_int());
+      if (other == page.connectsFrom.end()) continue;
+      for (pugi::xml_node o : other->second) {
+        if (endOf(o) == 0 || endOf(o) == here) continue;  // its other end only
+        const Variant id(o.attribute("ToSheet").as_int());
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+      }
+    }
+    return Variant(std::move(ids));
   }
 
  private:

@@ -164,32 +164,37 @@ constexpr const char* kMasterEntries =
 
 // How planners launch the program from Visio: menu items and a double-click
 // that run it as an add-on with the command as its argument (it takes the
-// last argument as the command, whatever Visio puts before it).
+// last argument as the command, whatever Visio puts before it), or with the
+// network check's options.
 struct Action {
   const char* row;
   const char* menu;
-  int command;
+  const char* arguments;
   bool beginGroup;  // a separator above the item
 };
 
+constexpr const char* kCheckArguments = "--check --dialog";
+
 // On an event: edit it; then, apart, what concerns the whole page.
 constexpr Action kEventActions[] = {
-    {"EditEvent", "Изменить событие...", 6, false},
-    {"NewEvent", "Новое событие", 7, true},
-    {"Renumber", "Перенумеровать события", 2, false},
-    {"About", "О программе...", 1, false},
+    {"EditEvent", "Изменить событие...", "6", false},
+    {"NewEvent", "Новое событие", "7", true},
+    {"Renumber", "Перенумеровать события", "2", false},
+    {"CheckNetwork", "Проверить сеть...", kCheckArguments, false},
+    {"About", "О программе...", "1", false},
 };
 // A stencil has no pages, so the page's own items travel two ways: on the
 // event master above (every drawing that uses the stencil has them on its
 // events) and on the page sheet of the drawings made here.
 constexpr Action kPageActions[] = {
-    {"NewEvent", "Новое событие", 7, false},
-    {"Renumber", "Перенумеровать события", 2, false},
-    {"About", "О программе...", 1, false},
+    {"NewEvent", "Новое событие", "7", false},
+    {"Renumber", "Перенумеровать события", "2", false},
+    {"CheckNetwork", "Проверить сеть...", kCheckArguments, false},
+    {"About", "О программе...", "1", false},
 };
 
-std::string runAddon(int command) {
-  return std::string("RUNADDONWARGS(\"") + kAddonName + "\",\"" + std::to_string(command) + "\")";
+std::string runAddon(const char* arguments) {
+  return std::string("RUNADDONWARGS(\"") + kAddonName + "\",\"" + arguments + "\")";
 }
 
 template <std::size_t N>
@@ -197,7 +202,7 @@ std::string actionsSection(const Action (&actions)[N]) {
   std::string x = "<Section N='Actions'>";
   for (const Action& a : actions) {
     x += std::string("<Row N='") + a.row + "'><Cell N='Menu' V='" + a.menu +
-         "'/><Cell N='Action' V='0' F='" + runAddon(a.command) + "'/>";
+         "'/><Cell N='Action' V='0' F='" + runAddon(a.arguments) + "'/>";
     if (a.beginGroup) x += "<Cell N='BeginGroup' V='1'/>";
     x += "</Row>";
   }
@@ -205,7 +210,7 @@ std::string actionsSection(const Action (&actions)[N]) {
 }
 
 std::string eventShape() {
-  return std::string(kEventCells) + "<Cell N='EventDblClick' V='0' F='" + runAddon(6) + "'/>" +
+  return std::string(kEventCells) + "<Cell N='EventDblClick' V='0' F='" + runAddon("6") + "'/>" +
          actionsSection(kEventActions) + kEventSections;
 }
 

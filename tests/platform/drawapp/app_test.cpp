@@ -317,6 +317,80 @@ TEST_F(GlueTest, GlueRefusesWhatVisioRefuses) {
   EXPECT_EQ(conn_.getRef("Connects").get("Count").toInt(), 0);
 }
 
+// GluedShapes as Visio documents it: from a connector, the shape at its
+// begin point (Incoming2D) and at its end point (Outgoing2D); from a 2-D
+// shape, the connectors whose end (Incoming1D) or begin (Outgoing1D) is
+// glued to it. Each ID once, as an array of integers.
+TEST_F(GlueTest, GluedShapesTellsWhichEndIsGluedWhere) {
+  const AutoRef loose = connector();
+  glue(conn_, "EndX", succ_, "Connections.X2");
+  glue(conn_, "BeginX", pred_, "Connections.X1");
+  glue(loose, "EndX", pred_, "Connections.X2");
+  auto glued = [](const AutoRef& s, std::int32_t flags) {
+    const Variant answer = s.get("GluedShapes", {flags, ""});
+    std::vector<std::int32_t> ids;
+    for (const Variant& v : answer.array()) ids.push_back(v.toInt());
+    return ids;
+  };
+  const std::int32_t pred = pred_.get("ID").toInt(), succ = succ_.get("ID").toInt(),
+                     conn = conn_.get("ID").toInt(), other = loose.get("ID").toInt();
+  using V = std::vector<std::int32_t>;
+  EXPECT_EQ(glued(conn_, visGluedShapesIncoming2D), V{pred});
+  EXPECT_EQ(glued(conn_, visGluedShapesOutgoing2D), V{succ});
+  EXPECT_EQ(glued(conn_, visGluedShapesAll2D), (V{succ, pred}));
+  EXPECT_EQ(glued(loose, visGluedShapesIncoming2D), V{});
+  EXPECT_EQ(glued(loose, visGluedShapesOutgoing2D), V{pred});
+  EXPECT_EQ(glued(pred_, visGluedShapesOutgoing1D), V{conn});
+  EXPECT_EQ(glued(pred_, visGluedShapesIncoming1D), V{other});
+  EXPECT_EQ(glued(pred_, visGluedShapesAll1D), (V{conn, other}));
+  EXPECT_EQ(glued(succ_, visGluedShapesIncoming1D), V{conn});
+  EXPECT_EQ(glued(succ_, visGluedShapesIncoming2D), V{}) << "no 2-D shape is glued to it";
+  // One connector with both ends on one shape is listed once.
+  const AutoRef round = connector();
+  glue(round, "BeginX", succ_, "Connections.X1");
+  glue(round, "EndX", succ_, "Connections.X2");
+  EXPECT_EQ(glued(succ_, visGluedShapesAll1D), (V{conn, round.get("ID").toInt()}));
+  // Categories and a second shape are not kept by this model: refused, not ignored.
+  EXPECT_EQ(errorOf([&] {
+              conn_.get("GluedShapes", {visGluedShapesAll2D, "Flowchart"});
+            }),
+            "Invalid parameter.");
+  EXPECT_EQ(errorOf([&] {
+              conn_.get("GluedShapes", {std::int32_t{6}, ""});
+            }),
+            "Invalid parameter.");
+}
+
+// ConnectedShapes as Visio documents it: from a 2-D shape, the shapes at the
+// other end of the connectors whose begin (outgoing) or end (incoming) is
+// glued to it.
+TEST_F(GlueTest, ConnectedShapesFollowsTheConnectorsToTheirOtherEnd) {
+  const AutoRef third = event(8, 8), half = connector(), back = connector();
+  glue(conn_, "BeginX", pred_, "Connections.X1");
+  glue(conn_, "EndX", succ_, "Connections.X2");
+  glue(back, "BeginX", third, "Connections.X1");
+  glue(back, "EndX", pred_, "Connections.X2");
+  glue(half, "BeginX", pred_, "Connections.X1");  // its end glued nowhere
+  auto connected = [](const AutoRef& s, std::int32_t flags) {
+    const Variant answer = s.get("ConnectedShapes", {flags, ""});
+    std::vector<std::int32_t> ids;
+    for (const Variant& v : answer.array()) ids.push_back(v.toInt());
+    return ids;
+  };
+  const std::int32_t succ = succ_.get("ID").toInt(), pred = pred_.get("ID").toInt(),
+                     other = third.get("ID").toInt();
+  using V = std::vector<std::int32_t>;
+  EXPECT_EQ(connected(pred_, visConnectedShapesOutgoingNodes), V{succ});
+  EXPECT_EQ(connected(pred_, visConnectedShapesIncomingNodes), V{other});
+  EXPECT_EQ(connected(pred_, visConnectedShapesAllNodes), (V{succ, other}));
+  EXPECT_EQ(connected(succ_, visConnectedShapesIncomingNodes), V{pred});
+  EXPECT_EQ(connected(succ_, visConnectedShapesOutgoingNodes), V{});
+  EXPECT_EQ(errorOf([&] {
+              conn_.get("ConnectedShapes", {visConnectedShapesAllNodes, ""});
+            }),
+            "Invalid source.");
+}
+
 TEST_F(DrawingTest, SendToBackChangesTheOrderOfTheShapes) {
   event();
   event();

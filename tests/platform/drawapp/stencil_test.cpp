@@ -64,11 +64,15 @@ const ActionRow kEventActions[] = {
     {"EditEvent", "Изменить событие...", R"(RUNADDONWARGS("tarnwick.exe","6"))", false},
     {"NewEvent", "Новое событие", R"(RUNADDONWARGS("tarnwick.exe","7"))", true},
     {"Renumber", "Перенумеровать события", R"(RUNADDONWARGS("tarnwick.exe","2"))", false},
+    {"CheckNetwork", "Проверить сеть...", R"(RUNADDONWARGS("tarnwick.exe","--check --dialog"))",
+     false},
     {"About", "О программе...", R"(RUNADDONWARGS("tarnwick.exe","1"))", false},
 };
 const ActionRow kPageActions[] = {
     {"NewEvent", "Новое событие", R"(RUNADDONWARGS("tarnwick.exe","7"))", false},
     {"Renumber", "Перенумеровать события", R"(RUNADDONWARGS("tarnwick.exe","2"))", false},
+    {"CheckNetwork", "Проверить сеть...", R"(RUNADDONWARGS("tarnwick.exe","--check --dialog"))",
+     false},
     {"About", "О программе...", R"(RUNADDONWARGS("tarnwick.exe","1"))", false},
 };
 const char* kDoubleClick = R"(RUNADDONWARGS("tarnwick.exe","6"))";

@@ -3,6 +3,7 @@
 //   twinproc editor FILE [FLIPS]   the editor's run; saves FILE, prints the transcript
 //   twinproc open FILE             the editor's opening only; prints its calls
 //   twinproc renumber FILE         command 2; prints its calls
+//   twinproc check FILE            the network check (today 2027-03-01); prints its calls
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,8 +15,8 @@
 
 int main(int argc, char** argv) {
   const std::string what = argc >= 3 ? argv[1] : "";
-  if (what != "editor" && what != "open" && what != "renumber") {
-    std::fprintf(stderr, "usage: twinproc editor|open|renumber FILE [FLIPS]\n");
+  if (what != "editor" && what != "open" && what != "renumber" && what != "check") {
+    std::fprintf(stderr, "usage: twinproc editor|open|renumber|check FILE [FLIPS]\n");
     return 2;
   }
   const int flips = argc > 3 ? std::atoi(argv[3]) : 3;
@@ -25,6 +26,13 @@ int main(int argc, char** argv) {
     auto counter = std::make_shared<tw::CallCounter>();
     const tw::AutoRef plain = drawing->application();
     const tw::AutoRef app(tw::countCalls(plain.ptr(), counter));
+    if (what == "check") {
+      const auto run = tw::session::check(app, *counter, tw::Date{2027, 3, 1});
+      std::printf("inproc-check events=%d findings=%zu calls=%llu\n",
+                  tw::session::eventCount(plain), run.findings,
+                  static_cast<unsigned long long>(run.calls));
+      return 0;
+    }
     const std::int32_t id = tw::session::middleEventId(plain);
     if (what == "renumber") {
       const int events = tw::session::eventCount(plain);
