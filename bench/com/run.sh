@@ -23,9 +23,10 @@ inproc_editor=$(wine "$twinproc" open "$work/inproc.vsdx") || fail "in-process e
 inproc_check=$(wine "$twinproc" check "$work/inproc.vsdx") || fail "in-process check"
 register "$local_clsid"
 start_server "$work/page.vsdx"
+# The check first: the in-process one reads the page as made, unnumbered.
+com_check=$(timeout 600 wine "$bench" check) || fail "check over COM"
 com=$(timeout 600 wine "$bench" renumber) || fail "renumbering over COM"
 com_editor=$(timeout 600 wine "$bench" editor) || fail "editor over COM"
-com_check=$(timeout 600 wine "$bench" check) || fail "check over COM"
 lookups=$(timeout 600 wine "$bench" lookups) || fail "look-ups over COM"
 quit_server
 echo "$inproc"
@@ -39,3 +40,5 @@ calls() { sed 's/.* calls=\([0-9]*\).*/\1/' <<<"$1"; }
 [ "$(calls "$inproc")" = "$(calls "$com")" ] || fail "command 2: calls differ"
 [ "$(calls "$inproc_editor")" = "$(calls "$com_editor")" ] || fail "editor: calls differ"
 [ "$(calls "$inproc_check")" = "$(calls "$com_check")" ] || fail "check: calls differ"
+findings() { sed 's/.* findings=\([0-9]*\).*/\1/' <<<"$1"; }
+[ "$(findings "$inproc_check")" = "$(findings "$com_check")" ] || fail "check: findings differ"
