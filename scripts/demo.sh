@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The main job, without a display: builds tarnwick, makes a sample planning
 # drawing through the program's own drawing model, lists its events, runs
-# command 2 (renumbering) on it in file mode and lists them again. It also
+# command 2 (renumbering) on it in file mode, lists them again and checks
+# the network (on a fixed day, so that the lateness shown is the same on
+# every run). It also
 # makes the sample reference database (an embedded Firebird file, no server)
 # and the "tarnwick.ini" beside the program that points at it, so that
 # commands 6 and 7 find their reference data when a display is there.
@@ -57,6 +59,14 @@ echo "exit code $?"
 echo
 echo "== Events after renumbering"
 "$tarnwick" --drawing "$plan" --list | show
+
+echo
+echo "== tarnwick --drawing $plan --check --today 2027-03-01"
+# Exit code 2 says that something was found: that is what the demo shows.
+code=0
+"$tarnwick" --drawing "$plan" --check --today 2027-03-01 || code=$?
+echo "exit code $code"
+[ "$code" -eq 0 ] || [ "$code" -eq 2 ] || exit "$code"
 
 echo
 db="$demo/vartena.fdb"
