@@ -36,7 +36,7 @@ int PrintNetworkCheck(const CheckMode& mode, DrawingBackend& backend, std::ostre
     if (!out) throw Error(errkind::kFile, "The findings could not be written.");
     return findings.empty() ? 0 : kExitFindings;
   } catch (const std::exception& e) {
-    err << "tarnwick: " << errorKind(e) << ": " << e.what() << "\n";
+    err << errorLine(e);
     return 1;
   }
 }

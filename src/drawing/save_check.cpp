@@ -120,9 +120,10 @@ SaveConcerns CheckEditorSave(const AutoRef& application, const AutoRef& event,
 
   // The values of the marked predecessors and of the events on the ways, in one read.
   std::vector<std::int32_t> ids = marked;
+  std::unordered_set<std::int32_t> listed(marked.begin(), marked.end());
   for (const Way& way : ways)
     for (const std::int32_t id : way)
-      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+      if (listed.insert(id).second) ids.push_back(id);
   std::unordered_map<std::int32_t, NetworkEvent> values;
   for (NetworkEvent& e : markedValues(page, ids)) values.emplace(e.id, std::move(e));
   auto shape = [&](std::int32_t id) {
